@@ -1,0 +1,57 @@
+# The whole interface for a person: `make run`, `make test`. Everything else is a helper of those.
+JOBS ?= $(shell nproc)
+RELEASE_DIR ?= build/release
+TEST_DIR ?= build/test
+CMAKE ?= cmake
+CI ?=
+-include local.mk
+
+WERROR := $(if $(CI),ON,OFF)
+WEB_SOURCES := $(shell find web -path web/node_modules -prune -o -type f -print 2>/dev/null)
+
+.PHONY: all run build test test-native test-web setup web sandbox bench format lint clean
+
+all: build
+
+setup:
+	@scripts/setup
+
+# The page is built once into dist/ and embedded by both native builds.
+web: build/web.stamp
+build/web.stamp: $(WEB_SOURCES) | setup
+	cd web && npm run --silent build
+	@mkdir -p build && touch $@
+
+$(RELEASE_DIR)/build.ninja:
+	$(CMAKE) -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRAVIK_TESTS=OFF -DPRAVIK_WERROR=$(WERROR)
+
+$(TEST_DIR)/build.ninja:
+	$(CMAKE) -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPRAVIK_SANITIZE=ON -DPRAVIK_WERROR=$(WERROR)
+
+build: setup web $(RELEASE_DIR)/build.ninja
+	$(CMAKE) --build $(RELEASE_DIR) -j $(JOBS)
+
+run: build
+	$(RELEASE_DIR)/native/pravik
+
+test: setup web $(TEST_DIR)/build.ninja
+	$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd web && npm run --silent test
+
+sandbox: build
+	scripts/sandbox $(RELEASE_DIR)/native/pravik
+
+bench: setup web
+	$(CMAKE) -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRAVIK_TESTS=OFF -DPRAVIK_BENCH=ON
+	$(CMAKE) --build build/bench -j $(JOBS)
+	scripts/bench build/bench
+
+format:
+	find native bench -name '*.cpp' -o -name '*.hpp' | grep -v node_modules | xargs clang-format -i
+
+lint:
+	find native bench -name '*.cpp' -o -name '*.hpp' | grep -v node_modules | xargs clang-format --dry-run --Werror
+
+clean:
+	rm -rf build dist
