@@ -1,0 +1,137 @@
+#include "lib/settings.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "json/strict.hpp"
+
+namespace pravik::settings {
+namespace {
+
+bool is_lower_hex(std::string_view s) {
+  for (char c : s) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+bool is_alnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::optional<std::string> check_origin(std::string_view v) {
+  constexpr std::string_view scheme = "https://";
+  const char* form =
+      "expected an https origin (scheme, host, optional port; no path or trailing slash)";
+  if (!v.starts_with(scheme)) return form;
+  std::string_view authority = v.substr(scheme.size());
+  if (authority.empty() || authority.find_first_of("/?#@ \t\r\n\\") != std::string_view::npos) {
+    return form;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view name_text(Name name) {
+  switch (name) {
+    case Name::proxy_base_url:
+      return "PROXY_BASE_URL";
+    case Name::proxy_api_key:
+      return "PROXY_API_KEY";
+    case Name::stats_base_url:
+      return "STATS_BASE_URL";
+    case Name::stats_api_key:
+      return "STATS_API_KEY";
+    case Name::analytics_host:
+      return "ANALYTICS_HOST";
+    case Name::analytics_project_key:
+      return "ANALYTICS_PROJECT_KEY";
+    case Name::lcu_root_cert:
+      return "LCU_ROOT_CERT";
+  }
+  return "";
+}
+
+std::optional<std::string> check_form(Name name, std::string_view v) {
+  switch (name) {
+    case Name::proxy_base_url:
+    case Name::stats_base_url:
+    case Name::analytics_host:
+      return check_origin(v);
+    case Name::proxy_api_key:
+    case Name::stats_api_key:
+      if (v.size() != 64 || !is_lower_hex(v)) return "expected 64 lowercase hexadecimal characters";
+      return std::nullopt;
+    case Name::analytics_project_key: {
+      bool ok = v.size() == 48 && v.starts_with("phc_");
+      for (std::size_t i = 4; ok && i < v.size(); ++i) ok = is_alnum(v[i]);
+      if (!ok) return "expected \"phc_\" followed by 44 letters and digits";
+      return std::nullopt;
+    }
+    case Name::lcu_root_cert:
+      if (v.find("-----BEGIN CERTIFICATE-----") == std::string_view::npos ||
+          v.find("-----END CERTIFICATE-----") == std::string_view::npos) {
+        return "expected one certificate in PEM form";
+      }
+      return std::nullopt;
+  }
+  return "unknown setting";
+}
+
+Settings Settings::load(const Lookup& env, const std::filesystem::path& file,
+                        const Lookup& built_in) {
+  // The file is optional; a damaged one is skipped whole, so no half-read value is ever used.
+  std::optional<json::bj::object> from_file;
+  std::ifstream in(file, std::ios::binary);
+  if (in) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto doc = json::parse_strict(text.str());
+    if (!doc) {
+      std::cerr << "[settings] ignoring " << file.string() << ": " << doc.error() << "\n";
+    } else if (!doc->is_object()) {
+      std::cerr << "[settings] ignoring " << file.string() << ": expected a JSON object\n";
+    } else {
+      from_file = std::move(doc->get_object());
+    }
+  }
+
+  Settings s;
+  for (std::size_t i = 0; i < all_names.size(); ++i) {
+    std::string_view name = name_text(all_names[i]);
+    if (auto v = env(name); v && !v->empty()) {
+      s.values_[i] = std::move(*v);
+    } else if (const json::bj::value* fv = from_file ? from_file->if_contains(name) : nullptr;
+               fv != nullptr && fv->is_string()) {
+      s.values_[i] = std::string(fv->get_string());
+    } else if (auto b = built_in(name); b && !b->empty()) {
+      s.values_[i] = std::move(*b);
+    }
+  }
+  return s;
+}
+
+Settings Settings::load_default(const std::optional<std::filesystem::path>& data_dir) {
+  Lookup env = [](std::string_view name) -> std::optional<std::string> {
+    const char* v = std::getenv(std::string(name).c_str());
+    if (v == nullptr) return std::nullopt;
+    return std::string(v);
+  };
+  std::filesystem::path file = data_dir ? *data_dir / file_name : std::filesystem::path{};
+  return load(env, file, built_in_value);
+}
+
+Result<std::string> Settings::get(Name name) const {
+  const auto& v = values_[static_cast<std::size_t>(name)];
+  std::string label(name_text(name));
+  if (!v) return fail("setting " + label + " is missing");
+  if (auto problem = check_form(name, *v)) {
+    return fail("setting " + label + " is malformed: " + *problem);
+  }
+  return *v;
+}
+
+}  // namespace pravik::settings
