@@ -8,7 +8,7 @@
 namespace pravik {
 
 struct Error {
-  std::string text;
+  std::string message;
 };
 
 inline Error fail(std::string text) {
@@ -21,19 +21,20 @@ class [[nodiscard]] Result {
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
   Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}
 
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
+  bool has_value() const { return v_.index() == 0; }
+  explicit operator bool() const { return has_value(); }
 
   T& value() & { return std::get<0>(v_); }
   const T& value() const& { return std::get<0>(v_); }
   T&& value() && { return std::get<0>(std::move(v_)); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
+  T&& operator*() && { return std::move(*this).value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
-  const std::string& error() const& { return std::get<1>(v_).text; }
-  std::string&& error() && { return std::move(std::get<1>(v_).text); }
+  const std::string& error() const& { return std::get<1>(v_).message; }
+  std::string&& error() && { return std::move(std::get<1>(v_).message); }
   Error take_error() && { return std::get<1>(std::move(v_)); }
 
  private:
@@ -44,10 +45,10 @@ template <>
 class [[nodiscard]] Result<void> {
  public:
   Result() = default;
-  Result(Error error) : error_(std::move(error.text)), failed_(true) {}
+  Result(Error error) : error_(std::move(error.message)), failed_(true) {}
 
-  bool ok() const { return !failed_; }
-  explicit operator bool() const { return ok(); }
+  bool has_value() const { return !failed_; }
+  explicit operator bool() const { return has_value(); }
   const std::string& error() const { return error_; }
   Error take_error() && { return Error{std::move(error_)}; }
 

@@ -12,14 +12,14 @@ namespace {
 
 pj::bj::value parse(std::string_view text) {
   auto v = pj::parse_strict(text);
-  EXPECT_TRUE(v.ok()) << v.error();
-  return v.ok() ? *v : pj::bj::value{};
+  EXPECT_TRUE(v.has_value()) << v.error();
+  return v.has_value() ? *v : pj::bj::value{};
 }
 
 template <class T>
 std::string reason(std::string_view text) {
   auto r = pj::read<T>(parse(text));
-  return r.ok() ? "ok" : r.error();
+  return r.has_value() ? "ok" : r.error();
 }
 
 }  // namespace
@@ -41,9 +41,9 @@ TEST(ParseStrict, RefusesDuplicateKeysAtAnyDepth) {
   for (const auto& c : cases) {
     auto v = pj::parse_strict(c.text);
     if (c.error.empty()) {
-      EXPECT_TRUE(v.ok()) << c.text << ": " << v.error();
+      EXPECT_TRUE(v.has_value()) << c.text << ": " << v.error();
     } else {
-      ASSERT_FALSE(v.ok()) << c.text;
+      ASSERT_FALSE(v.has_value()) << c.text;
       EXPECT_NE(v.error().find(c.error), std::string::npos) << c.text << ": " << v.error();
     }
   }
@@ -151,19 +151,19 @@ TEST(Fields, RecordsInDeclaredOrder) {
   };
   for (const auto& c : cases) {
     auto p = read_page(parse(c.text));
-    EXPECT_EQ(p.ok() ? "ok" : p.error(), c.outcome) << c.text;
+    EXPECT_EQ(p.has_value() ? "ok" : p.error(), c.outcome) << c.text;
   }
 }
 
 TEST(Fields, ArrayFormWhereAllowed) {
   auto form = pj::Fields::Form::object_or_array;
   auto p = read_page(parse(R"(["a",2,9])"), form);
-  ASSERT_TRUE(p.ok()) << p.error();
+  ASSERT_TRUE(p.has_value()) << p.error();
   EXPECT_EQ(p->name, "a");
   EXPECT_EQ(p->primary, 2);
   EXPECT_EQ(p->id, 9);
   auto short_form = read_page(parse(R"(["a",2])"), form);
-  ASSERT_TRUE(short_form.ok());
+  ASSERT_TRUE(short_form.has_value());
   EXPECT_FALSE(short_form->id.has_value());
-  EXPECT_FALSE(read_page(parse(R"(["a"])"), form).ok());
+  EXPECT_FALSE(read_page(parse(R"(["a"])"), form).has_value());
 }

@@ -35,7 +35,7 @@ class SettingsFile : public ::testing::Test {
 
 std::string outcome(const ps::Settings& s, ps::Name n) {
   auto v = s.get(n);
-  return v.ok() ? *v : v.error();
+  return v.has_value() ? *v : v.error();
 }
 
 }  // namespace
@@ -94,8 +94,8 @@ TEST(Settings, FormsAreCheckedAndValuesNeverQuoted) {
     auto s =
         ps::Settings::load(table({{std::string(ps::name_text(c.name)), c.value}}), {}, table({}));
     auto v = s.get(c.name);
-    EXPECT_EQ(v.ok(), c.ok) << ps::name_text(c.name) << " " << c.value;
-    if (!v.ok()) {
+    EXPECT_EQ(v.has_value(), c.ok) << ps::name_text(c.name) << " " << c.value;
+    if (!v.has_value()) {
       EXPECT_TRUE(v.error().starts_with("setting " + std::string(ps::name_text(c.name)) +
                                         " is malformed: "));
       EXPECT_EQ(v.error().find(c.value), std::string::npos) << "the value leaked into the text";
