@@ -1,0 +1,123 @@
+#!/usr/bin/env node
+// make sandbox: starts every fake outside service and the real program pointed at them (settings in
+// the environment, SSL_CERT_FILE, a temporary data directory), and walks a scripted champion select
+// on the fake League Client so a person can watch every view. Ends when the program exits, on
+// Ctrl-C, or after --seconds; everything it started is stopped and its temporary folder removed.
+import { spawn, spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { parseArgs } from 'node:util';
+import { ensurePki, startFake } from '../lib/index.mjs';
+
+const { values: o } = parseArgs({
+  options: {
+    program: { type: 'string' },
+    'no-program': { type: 'boolean', default: false },
+    seconds: { type: 'string', default: process.env.PRAVIK_SANDBOX_SECONDS ?? '0' },
+    'step-ms': { type: 'string', default: '2500' },
+  },
+});
+if (!o.program && !o['no-program']) {
+  process.stderr.write('usage: sandbox.mjs --program PATH | --no-program [--seconds N] [--step-ms MS]\n');
+  process.exit(2);
+}
+
+const say = (msg) => process.stdout.write(`[sandbox] ${msg}\n`);
+const root = fs.mkdtempSync(path.join(os.tmpdir(), 'pravik-sandbox-'));
+const seconds = Number(o.seconds);
+const fakes = [];
+let program = null;
+let stopping = false;
+
+async function stopAll(why, code = 0) {
+  if (stopping) return;
+  stopping = true;
+  say(`stopping (${why})`);
+  if (program && program.exitCode === null && program.signalCode === null) {
+    try { process.kill(-program.pid, 'SIGTERM'); } catch { /* already gone */ }
+    const t = setTimeout(() => { try { process.kill(-program.pid, 'SIGKILL'); } catch { /* gone */ } }, 3000);
+    await new Promise((r) => program.once('exit', r));
+    clearTimeout(t);
+  }
+  await Promise.all(fakes.map((f) => f.stop()));
+  fs.rmSync(root, { recursive: true, force: true });
+  say('all stopped');
+  process.exit(code);
+}
+process.on('SIGINT', () => stopAll('Ctrl-C'));
+process.on('SIGTERM', () => stopAll('SIGTERM'));
+
+try {
+  const pki = ensurePki(path.join(root, 'pki'));
+  const maxSeconds = seconds > 0 ? seconds + 60 : 7 * 24 * 3600;
+  const common = { pkiDir: pki.dir, maxSeconds };
+  const apiKey = crypto.randomBytes(32).toString('hex');
+  const alnum = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789';
+  const projectKey = `phc_${Array.from(crypto.randomBytes(44), (b) => alnum[b % alnum.length]).join('')}`;
+
+  const [st, stats, proxy, analytics, update, league] = await Promise.all([
+    startFake('static', common),
+    startFake('stats', { ...common, apiKey }),
+    startFake('proxy', { ...common, apiKey }),
+    startFake('analytics', { ...common, projectKey }),
+    startFake('update', common),
+    // Like a real client, the WebSocket opens a few seconds after the process appears.
+    startFake('league', { ...common, wsDelayMs: 3000, scenario: 'draft', scenarioStepMs: o['step-ms'], scenarioLoop: true }),
+  ]);
+  fakes.push(st, stats, proxy, analytics, update, league);
+
+  const dataHome = path.join(root, 'data');
+  fs.mkdirSync(dataHome);
+  const env = {
+    ...process.env,
+    PROXY_BASE_URL: proxy.origin,
+    PROXY_API_KEY: apiKey,
+    STATS_BASE_URL: stats.origin,
+    STATS_API_KEY: apiKey,
+    ANALYTICS_HOST: analytics.origin,
+    ANALYTICS_PROJECT_KEY: projectKey,
+    LCU_ROOT_CERT: fs.readFileSync(pki.lcuCaFile, 'utf8'),
+    PRAVIK_DDRAGON_ORIGIN: st.origins.ddragon,
+    PRAVIK_CDRAGON_ORIGIN: st.origins.cdragon,
+    PRAVIK_DOCS_ORIGIN: st.origins.docs,
+    UPDATE_HOST: update.origin,
+    UPDATE_PUBLIC_KEY: update.publicKey,
+    XDG_DATA_HOME: dataHome,
+    SSL_CERT_FILE: pki.caFile,
+  };
+
+  say(`League Client  pid ${league.pid} (LeagueClientUx), port ${league.port}, control ${league.info.control}`);
+  say(`static data    CDN ${st.origins.ddragon}  mirror ${st.origins.cdragon}  docs ${st.origins.docs}`);
+  say(`statistics     ${stats.origin}   lookup proxy ${proxy.origin}`);
+  say(`analytics      ${analytics.origin} (events: ${analytics.info.control}/events)   updates ${update.origin}/latest.json`);
+  say(`data directory ${dataHome}`);
+  say(`scripted draft: lobby, queue, ready check, bans, picks (your turn waits for a hover), game; repeats every round`);
+
+  if (o['no-program']) {
+    fs.writeFileSync(path.join(root, 'env.sh'), Object.entries(env).filter(([k]) => !(k in process.env) || k === 'SSL_CERT_FILE' || k === 'XDG_DATA_HOME')
+      .map(([k, v]) => `export ${k}=${JSON.stringify(v)}`).join('\n') + '\n');
+    say(`no program started; its settings are in ${path.join(root, 'env.sh')}`);
+  } else {
+    let cmd = [path.resolve(o.program)];
+    if (!process.env.DISPLAY && !process.env.WAYLAND_DISPLAY) {
+      if (spawnSync('sh', ['-c', 'command -v xvfb-run'], { stdio: 'ignore' }).status === 0) {
+        say('no display: the program runs under xvfb-run, nothing will be visible');
+        cmd = ['xvfb-run', '-a', ...cmd];
+      } else {
+        say('no display and no xvfb-run: the window will not open');
+      }
+    }
+    program = spawn(cmd[0], cmd.slice(1), { env, stdio: 'inherit', detached: true });
+    say(`program pid ${program.pid}: ${cmd.join(' ')}`);
+    program.on('exit', (code, signal) => stopAll(`program ended (${signal ?? code})`));
+    program.on('error', (err) => stopAll(`program failed to start: ${err.message}`, 1));
+  }
+  for (const f of fakes) f.exited.then(() => stopAll(`fake ${f.kind} ended`, stopping ? 0 : 1));
+  if (seconds > 0) setTimeout(() => stopAll(`${seconds} s elapsed`), seconds * 1000);
+  say(o['no-program'] ? 'press Ctrl-C to stop' : 'close the window or press Ctrl-C to stop');
+} catch (err) {
+  process.stderr.write(`[sandbox] ${err.stack ?? err}\n`);
+  await stopAll('start failed', 1);
+}
