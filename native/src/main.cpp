@@ -1,0 +1,5 @@
+#include "lib/run.hpp"
+
+int main() {
+  return pravik::run();
+}

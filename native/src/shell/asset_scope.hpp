@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/result.hpp"
+
+namespace pravik::shell {
+
+struct AssetFile {
+  std::filesystem::path path;  // the real path
+  std::string bytes;
+};
+
+// The directories whose files the asset protocol may serve. Empty at start; safe from any thread.
+// A path is served only when its real path (symbolic links resolved) is a regular file inside an
+// allowed directory.
+class AssetScope {
+ public:
+  AssetScope() = default;
+  AssetScope(const AssetScope&) = delete;
+  AssetScope& operator=(const AssetScope&) = delete;
+
+  // Allows an existing directory and everything below it.
+  Result<void> allow_directory(const std::filesystem::path& directory);
+
+  // Takes the percent-encoded path of an asset URL ("/%2Fhome%2Fa.png" or "/home/a.png") and
+  // gives the real path of the file it names, or why it is refused.
+  Result<std::filesystem::path> resolve(std::string_view encoded_path) const;
+
+  // resolve(), then the file's bytes; the opened file is checked again so that a path swapped
+  // after the check is not served.
+  Result<AssetFile> read(std::string_view encoded_path) const;
+
+ private:
+  bool in_scope(const std::string& real_path) const;
+
+  mutable std::mutex mutex_;
+  std::vector<std::string> allowed_;
+};
+
+}  // namespace pravik::shell

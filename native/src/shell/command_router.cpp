@@ -1,0 +1,58 @@
+#include "shell/command_router.hpp"
+
+#include <boost/json/parse.hpp>
+
+namespace pravik::shell {
+
+namespace json = boost::json;
+
+Result<Invocation> parse_invocation(std::string_view message) {
+  boost::system::error_code ec;
+  json::value parsed = json::parse(message, ec);
+  if (ec) return fail("malformed command message");
+  auto* object = parsed.if_object();
+  if (!object) return fail("malformed command message");
+  const auto* name = object->if_contains("cmd");
+  if (!name || !name->is_string() || name->get_string().empty()) {
+    return fail("command message without a name");
+  }
+  Invocation invocation{std::string(name->get_string()), {}};
+  if (const auto* args = object->if_contains("args"); args && !args->is_null()) {
+    if (!args->is_object()) return fail("arguments of " + invocation.name + " are not an object");
+    invocation.args = args->get_object();
+  }
+  return invocation;
+}
+
+Result<void> CommandRouter::add_plugin(std::string plugin, CommandHandler handler) {
+  if (plugin.empty() || plugin.find('|') != std::string::npos) return fail("invalid plug-in name");
+  if (!plugins_.emplace(plugin, std::move(handler)).second) {
+    return fail("plug-in " + plugin + " is already registered");
+  }
+  return {};
+}
+
+void CommandRouter::dispatch(Invocation invocation, Responder responder) const {
+  constexpr std::string_view prefix = "plugin:";
+  std::string_view name = invocation.name;
+  if (name.starts_with(prefix)) {
+    const auto bar = name.find('|');
+    if (bar != std::string_view::npos) {
+      auto it = plugins_.find(name.substr(prefix.size(), bar - prefix.size()));
+      if (it != plugins_.end() && it->second) {
+        std::string command(name.substr(bar + 1));
+        it->second(command, std::move(invocation.args), std::move(responder));
+        return;
+      }
+    }
+    responder.reject("unknown command: " + invocation.name);
+    return;
+  }
+  if (!handler_) {
+    responder.reject("unknown command: " + invocation.name);
+    return;
+  }
+  handler_(invocation.name, std::move(invocation.args), std::move(responder));
+}
+
+}  // namespace pravik::shell

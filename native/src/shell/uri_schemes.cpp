@@ -1,0 +1,124 @@
+#include "shell/uri_schemes.hpp"
+
+#include <string>
+
+#include "shell/core.hpp"
+#include "shell/mime.hpp"
+#include "shell/page_origin.hpp"
+#include "shell/percent.hpp"
+
+namespace pravik::shell {
+namespace {
+
+// Holds the request path (still percent-encoded) when the URL names host "localhost".
+std::optional<std::string> localhost_path(WebKitURISchemeRequest* request) {
+  GError* error = nullptr;
+  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, &error);
+  if (!uri) {
+    g_clear_error(&error);
+    return std::nullopt;
+  }
+  std::optional<std::string> path;
+  const char* host = g_uri_get_host(uri);
+  if (host && std::string_view(host) == "localhost" && g_uri_get_port(uri) == -1 &&
+      !g_uri_get_userinfo(uri)) {
+    path = g_uri_get_path(uri);
+  }
+  g_uri_unref(uri);
+  return path;
+}
+
+// The MIME type without parameters, as WebKit expects it for a response.
+std::string bare_type(std::string_view type) {
+  return std::string(type.substr(0, type.find(';')));
+}
+
+void respond(WebKitURISchemeRequest* request, int status, const char* reason, std::string body,
+             std::string_view content_type,
+             std::initializer_list<std::pair<const char*, std::string>> headers) {
+  const auto size = static_cast<gint64>(body.size());
+  auto* owned = new std::string(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  g_object_unref(stream);
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
+  webkit_uri_scheme_response_set_content_type(response, bare_type(content_type).c_str());
+  SoupMessageHeaders* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : headers)
+    soup_message_headers_append(soup_headers, name, value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, soup_headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+void serve_page(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& core = **static_cast<std::shared_ptr<Core>*>(data);
+  const auto encoded = localhost_path(request);
+  const auto path = encoded ? percent_decode(*encoded) : std::nullopt;
+  if (!path || path->find('\0') != std::string::npos) {
+    respond(request, 404, "Not Found", "not found", "text/plain", {});
+    return;
+  }
+  const EmbeddedAsset* file = core.assets.resolve(*path);
+  if (!file) {
+    respond(request, 404, "Not Found", "not found", "text/plain", {});
+    return;
+  }
+  auto bytes = decompress(*file);
+  if (!bytes) {
+    respond(request, 500, "Internal Server Error", bytes.error(), "text/plain", {});
+    return;
+  }
+  const auto type = mime_type_for(file->path);
+  if (bare_type(type) == "text/html") {
+    const auto sources = core.assets.hash_sources(*file);
+    respond(
+        request, 200, "OK", std::move(*bytes), type,
+        {{"Content-Security-Policy", core.config.content_security_policy.header_value(sources)}});
+  } else {
+    respond(request, 200, "OK", std::move(*bytes), type, {});
+  }
+}
+
+void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& core = **static_cast<std::shared_ptr<Core>*>(data);
+  // The page's fetch() reaches this origin across schemes; only the page's own origin may read.
+  const std::string allow_origin(kPageOrigin);
+  const auto encoded = localhost_path(request);
+  if (!encoded) {
+    respond(request, 403, "Forbidden", "forbidden", "text/plain", {});
+    return;
+  }
+  auto file = core.scope.read(*encoded);
+  if (!file) {
+    respond(request, 403, "Forbidden", file.error(), "text/plain",
+            {{"Access-Control-Allow-Origin", allow_origin}});
+    return;
+  }
+  const auto type = mime_type_for(file->path.string());
+  respond(request, 200, "OK", std::move(file->bytes), type,
+          {{"Access-Control-Allow-Origin", allow_origin}});
+}
+
+void drop_core(gpointer data) {
+  delete static_cast<std::shared_ptr<Core>*>(data);
+}
+
+}  // namespace
+
+void register_uri_schemes(WebKitWebContext* context, const std::shared_ptr<Core>& core) {
+  webkit_web_context_register_uri_scheme(context, kPageScheme, serve_page,
+                                         new std::shared_ptr<Core>(core), drop_core);
+  webkit_web_context_register_uri_scheme(context, kAssetScheme, serve_asset,
+                                         new std::shared_ptr<Core>(core), drop_core);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  for (const char* scheme : {kPageScheme, kAssetScheme}) {
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  }
+}
+
+}  // namespace pravik::shell

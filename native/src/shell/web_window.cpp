@@ -1,0 +1,296 @@
+#include "shell/web_window.hpp"
+
+#include <boost/json/serialize.hpp>
+#include <cstdio>
+#include <string_view>
+
+#include "shell/bridge_script.hpp"
+#include "shell/main_thread.hpp"
+#include "shell/page_origin.hpp"
+#include "shell/uri_schemes.hpp"
+
+namespace pravik::shell {
+namespace {
+
+// The pending native end of one page call. Created and destroyed on the main thread only.
+struct PendingReply {
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
+      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+
+  void send(const CommandResult& result) const {
+    if (result) {
+      const std::string text = boost::json::serialize(*result);
+      JSCValue* value = jsc_value_new_string(context, text.c_str());
+      webkit_script_message_reply_return_value(reply, value);
+      g_object_unref(value);
+    } else {
+      webkit_script_message_reply_return_error_message(reply, result.error().c_str());
+    }
+  }
+
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+};
+
+Responder make_responder(std::shared_ptr<PendingReply> pending) {
+  return Responder([pending = std::move(pending)](CommandResult result) mutable {
+    if (on_main_thread()) {
+      pending->send(result);
+      pending.reset();
+      return;
+    }
+    // Moved into the task so that the last reference, and the unref of the WebKit objects,
+    // goes away on the main thread.
+    post_to_main(
+        [pending = std::move(pending), result = std::move(result)] { pending->send(result); });
+  });
+}
+
+std::string css_colour(const Rgba& c) {
+  char text[64];
+  std::snprintf(text, sizeof text, "rgba(%u,%u,%u,%.4f)", c.red, c.green, c.blue, c.alpha / 255.0);
+  return text;
+}
+
+}  // namespace
+
+WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation) : core_(std::move(core)) {
+  const WindowConfig& config = core_->config.window;
+
+  context_ = webkit_web_context_new();
+  register_uri_schemes(context_, core_);
+  if (automation) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    connect(context_, "automation-started", G_CALLBACK(on_automation_started));
+  }
+
+  content_ = webkit_user_content_manager_new();
+  WebKitUserScript* script =
+      webkit_user_script_new(bridge_script().data(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, script);
+  webkit_user_script_unref(script);
+  compat::register_reply_handler(content_, kMessageHandlerName);
+  connect(content_, compat::reply_signal(), G_CALLBACK(on_message));
+
+  view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_,
+                   "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+  g_object_ref_sink(view_);
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_developer_extras(settings, config.developer_tools ? TRUE : FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  const GdkRGBA background{config.background.red / 255.0, config.background.green / 255.0,
+                           config.background.blue / 255.0, config.background.alpha / 255.0};
+  webkit_web_view_set_background_color(view_, &background);
+  connect(view_, "decide-policy", G_CALLBACK(on_decide_policy));
+  connect(view_, "create", G_CALLBACK(on_create));
+  connect(view_, "close", G_CALLBACK(on_close));
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref(window_);
+  gtk_window_set_title(GTK_WINDOW(window_), config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), config.inner_size.width,
+                              config.inner_size.height);
+  if (config.min_inner_size.width > 0 || config.min_inner_size.height > 0) {
+    gtk_widget_set_size_request(GTK_WIDGET(view_), config.min_inner_size.width,
+                                config.min_inner_size.height);
+  }
+
+  css_ = gtk_css_provider_new();
+  const std::string css =
+      "window.pravik-window { background-color: " + css_colour(config.background) +
+      "; }\n"
+      ".pravik-titlebar { min-height: 0; padding: 0; margin: 0; border: none; "
+      "background: none; box-shadow: none; }\n";
+  gtk_css_provider_load_from_data(css_, css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css_),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_style_context_add_class(gtk_widget_get_style_context(window_), "pravik-window");
+
+  // The title bar slot is filled once, before the window is realised; later style changes only
+  // change what the holder contains.
+  titlebar_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_style_context_add_class(gtk_widget_get_style_context(titlebar_), "pravik-titlebar");
+  gtk_window_set_titlebar(GTK_WINDOW(window_), titlebar_);
+  set_title_bar_style(config.title_bar_style);
+
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  connect(window_, "destroy", G_CALLBACK(on_destroy));
+}
+
+WebWindow::~WebWindow() {
+  // A destroyed window has already dropped the handlers of itself and of its web view.
+  for (auto& [instance, id] : signals_) {
+    if (g_signal_handler_is_connected(instance, id)) g_signal_handler_disconnect(instance, id);
+  }
+  signals_.clear();
+  if (!destroyed_) gtk_widget_destroy(window_);
+  g_object_unref(window_);
+  g_object_unref(view_);
+  g_object_unref(content_);
+  g_object_unref(context_);
+  gtk_style_context_remove_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css_));
+  g_object_unref(css_);
+}
+
+void WebWindow::connect(gpointer instance, const char* signal, GCallback callback) {
+  signals_.emplace_back(instance, g_signal_connect(instance, signal, callback, this));
+}
+
+void WebWindow::load_start_page() {
+  std::string start = core_->config.window.start_page;
+  if (!start.starts_with('/')) start.insert(0, "/");
+  webkit_web_view_load_uri(view_, (std::string(kPageOrigin) + start).c_str());
+}
+
+void WebWindow::show() {
+  gtk_widget_show_all(window_);
+  gtk_window_present(GTK_WINDOW(window_));
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void WebWindow::set_title_bar_style(TitleBarStyle style) {
+  GList* children = gtk_container_get_children(GTK_CONTAINER(titlebar_));
+  for (GList* child = children; child; child = child->next) {
+    gtk_widget_destroy(GTK_WIDGET(child->data));
+  }
+  g_list_free(children);
+  if (style == TitleBarStyle::Visible) {
+    const WindowConfig& config = core_->config.window;
+    GtkWidget* bar = gtk_header_bar_new();
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
+    if (!config.title_hidden) gtk_header_bar_set_title(GTK_HEADER_BAR(bar), config.title.c_str());
+    gtk_widget_set_hexpand(bar, TRUE);
+    gtk_box_pack_start(GTK_BOX(titlebar_), bar, TRUE, TRUE, 0);
+    gtk_widget_show(bar);
+  }
+}
+
+bool WebWindow::shows_own_page() const {
+  const char* uri = webkit_web_view_get_uri(view_);
+  return uri && is_page_origin(uri);
+}
+
+void WebWindow::emit(const std::string& name, const std::string& payload_json) {
+  if (!shows_own_page()) return;
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  g_variant_dict_insert(&arguments, "name", "s", name.c_str());
+  g_variant_dict_insert(&arguments, "payload", "s", payload_json.c_str());
+  // Name and payload arrive as arguments, never as script text.
+  compat::call_function(
+      view_,
+      "const bridge = window.__PRAVIK__; if (bridge) bridge.__emit(name, JSON.parse(payload));",
+      g_variant_dict_end(&arguments),
+      [](GObject* view, GAsyncResult* result, gpointer) {
+        GError* error = nullptr;
+        compat::finish_call(WEBKIT_WEB_VIEW(view), result, &error);
+        // A page that is reloading or gone misses the event; nothing else to do.
+        g_clear_error(&error);
+      },
+      nullptr);
+}
+
+gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* message,
+                               WebKitScriptMessageReply* reply, gpointer self) {
+  static_cast<WebWindow*>(self)->handle_message(message, reply);
+  return TRUE;
+}
+
+void WebWindow::handle_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+  Responder responder = make_responder(std::move(pending));
+  if (!shows_own_page()) {
+    responder.reject("commands are accepted only from the application's own page");
+    return;
+  }
+  if (!jsc_value_is_string(message)) {
+    responder.reject("malformed command message");
+    return;
+  }
+  char* text = jsc_value_to_string(message);
+  auto invocation = parse_invocation(text);
+  g_free(text);
+  if (!invocation) {
+    responder.reject(invocation.error());
+    return;
+  }
+  core_->router.dispatch(std::move(*invocation), std::move(responder));
+}
+
+gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(navigation);
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (uri && navigation_allowed(uri)) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      // Nothing the view cannot show is downloaded.
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+GtkWidget* WebWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;  // no second window, ever
+}
+
+void WebWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                      gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, self->core_->config.name.c_str());
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(self->core_->config.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+  webkit_application_info_set_version(info, static_cast<guint64>(major),
+                                      static_cast<guint64>(minor), static_cast<guint64>(micro));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  // Not kept in signals_: the session belongs to the context and ends with it.
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_automation_view), self);
+}
+
+WebKitWebView* WebWindow::on_create_automation_view(WebKitAutomationSession*, gpointer self) {
+  return static_cast<WebWindow*>(self)->view_;
+}
+
+// window.close() from the page, or a WebDriver session closing its window, ends the application.
+void WebWindow::on_close(WebKitWebView*, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  if (!self->destroyed_) gtk_widget_destroy(self->window_);
+}
+
+void WebWindow::on_destroy(GtkWidget*, gpointer data) {
+  static_cast<WebWindow*>(data)->destroyed_ = true;
+  gtk_main_quit();
+}
+
+}  // namespace pravik::shell

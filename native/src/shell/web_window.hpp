@@ -1,0 +1,58 @@
+#pragma once
+// Internal to the shell: the one GTK window with its web view, the command bridge's native end,
+// navigation policy and WebDriver automation. Main thread only.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/compat.hpp"
+#include "shell/core.hpp"
+
+namespace pravik::shell {
+
+class WebWindow {
+ public:
+  WebWindow(std::shared_ptr<Core> core, bool automation);
+  ~WebWindow();
+  WebWindow(const WebWindow&) = delete;
+  WebWindow& operator=(const WebWindow&) = delete;
+  WebWindow(WebWindow&&) = delete;
+  WebWindow& operator=(WebWindow&&) = delete;
+
+  const std::string& label() const { return core_->config.window.label; }
+  void load_start_page();
+  void show();
+  void set_title_bar_style(TitleBarStyle style);
+  void emit(const std::string& name, const std::string& payload_json);
+  bool shows_own_page() const;
+
+ private:
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
+                             WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                    gpointer self);
+  static WebKitWebView* on_create_automation_view(WebKitAutomationSession*, gpointer self);
+  static void on_close(WebKitWebView*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+
+  void connect(gpointer instance, const char* signal, GCallback callback);
+  void handle_message(JSCValue* message, WebKitScriptMessageReply* reply);
+
+  std::shared_ptr<Core> core_;
+  WebKitWebContext* context_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  GtkWidget* window_ = nullptr;
+  GtkWidget* titlebar_ =
+      nullptr;  // holder: empty for Overlay/Transparent, a header bar for Visible
+  GtkCssProvider* css_ = nullptr;
+  bool destroyed_ = false;
+  std::vector<std::pair<gpointer, gulong>> signals_;
+};
+
+}  // namespace pravik::shell

@@ -1,0 +1,169 @@
+#include "shell/command_router.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "shell/page_origin.hpp"
+
+namespace json = boost::json;
+using pravik::shell::CommandResult;
+using pravik::shell::CommandRouter;
+using pravik::shell::Invocation;
+using pravik::shell::parse_invocation;
+using pravik::shell::Responder;
+
+namespace {
+
+// Records the one answer a responder gives.
+struct Answer {
+  int calls = 0;
+  std::optional<CommandResult> result;
+  Responder responder() {
+    return Responder([this](CommandResult r) {
+      ++calls;
+      result.emplace(std::move(r));
+    });
+  }
+  std::string error() const { return result && !*result ? result->error() : "<no error>"; }
+};
+
+TEST(Responder, AnswersOnceAndRejectsWhenDropped) {
+  Answer resolved;
+  {
+    Responder r = resolved.responder();
+    r.resolve(json::value{1});
+    r.reject("late");
+    EXPECT_TRUE(r.answered());
+  }
+  EXPECT_EQ(resolved.calls, 1);
+  ASSERT_TRUE(*resolved.result);
+  EXPECT_EQ(**resolved.result, json::value{1});
+
+  Answer dropped;
+  { Responder r = dropped.responder(); }
+  EXPECT_EQ(dropped.calls, 1);
+  EXPECT_EQ(dropped.error(), Responder::kDroppedText);
+
+  Answer moved;
+  Answer overwritten;
+  {
+    Responder a = moved.responder();
+    Responder b = std::move(a);
+    EXPECT_TRUE(a.answered());  // NOLINT(bugprone-use-after-move): moved-from state is defined
+    Responder c = overwritten.responder();
+    c = std::move(b);  // c's own call is rejected, b's travels on
+    EXPECT_EQ(overwritten.calls, 1);
+    c.resolve("x");
+  }
+  EXPECT_EQ(moved.calls, 1);
+  ASSERT_TRUE(*moved.result);
+}
+
+TEST(Responder, AnswersFromAnotherThread) {
+  Answer answer;
+  Responder r = answer.responder();
+  std::thread([r = std::move(r)]() mutable { r.reject("from a worker"); }).join();
+  EXPECT_EQ(answer.error(), "from a worker");
+}
+
+TEST(ParseInvocation, AcceptsNameAndObjectArguments) {
+  struct Case {
+    const char* message;
+    const char* name;  // null: refused
+    const char* args;
+  };
+  const Case cases[] = {
+      {R"({"cmd":"echo","args":{"a":1}})", "echo", R"({"a":1})"},
+      {R"({"cmd":"echo"})", "echo", "{}"},
+      {R"({"cmd":"echo","args":null})", "echo", "{}"},
+      {R"({"cmd":"x</script>\u2028","args":{"s":"'\"<b>"}})", "x</script>\u2028",
+       R"({"s":"'\"<b>"})"},
+      {R"({"cmd":"echo","args":[1]})", nullptr, nullptr},
+      {R"({"cmd":"echo","args":"text"})", nullptr, nullptr},
+      {R"({"cmd":""})", nullptr, nullptr},
+      {R"({"cmd":3})", nullptr, nullptr},
+      {R"({"args":{}})", nullptr, nullptr},
+      {R"(["echo"])", nullptr, nullptr},
+      {R"({"cmd":"echo",)", nullptr, nullptr},
+      {"", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_invocation(c.message);
+    if (!c.name) {
+      EXPECT_FALSE(parsed) << c.message;
+      continue;
+    }
+    ASSERT_TRUE(parsed) << c.message << ": " << parsed.error();
+    EXPECT_EQ(parsed->name, c.name);
+    EXPECT_EQ(json::value(parsed->args), json::parse(c.args)) << c.message;
+  }
+}
+
+TEST(CommandRouter, RoutesPluginsByPrefixAndNamesUnknownCommands) {
+  CommandRouter router;
+  std::string seen;
+  router.set_handler([&](const std::string& name, json::object args, Responder r) {
+    seen = "app:" + name;
+    r.resolve(std::move(args));
+  });
+  ASSERT_TRUE(router.add_plugin("store", [&](const std::string& name, json::object, Responder r) {
+    seen = "store:" + name;
+    r.resolve(nullptr);
+  }));
+  EXPECT_FALSE(router.add_plugin("store", nullptr));
+  EXPECT_FALSE(router.add_plugin("a|b", nullptr));
+
+  Answer app;
+  router.dispatch(Invocation{"lcu_is_connected", {{"k", 1}}}, app.responder());
+  EXPECT_EQ(seen, "app:lcu_is_connected");
+  ASSERT_TRUE(*app.result);
+  EXPECT_EQ(**app.result, json::parse(R"({"k":1})"));
+
+  Answer plugin;
+  router.dispatch(Invocation{"plugin:store|get", {}}, plugin.responder());
+  EXPECT_EQ(seen, "store:get");
+  EXPECT_EQ(plugin.calls, 1);
+
+  Answer unknown_plugin;
+  router.dispatch(Invocation{"plugin:updater|check", {}}, unknown_plugin.responder());
+  EXPECT_EQ(unknown_plugin.error(), "unknown command: plugin:updater|check");
+
+  CommandRouter empty;
+  Answer no_handler;
+  empty.dispatch(Invocation{"nope", {}}, no_handler.responder());
+  EXPECT_EQ(no_handler.error(), "unknown command: nope");
+}
+
+TEST(PageOrigin, OnlyTheOwnOriginAndBlankFramesMayLoad) {
+  struct Case {
+    const char* url;
+    bool own;
+    bool navigable;
+  };
+  const Case cases[] = {
+      {"pravik://localhost/index.html", true, true},
+      {"pravik://localhost/", true, true},
+      {"pravik://localhost", true, true},
+      {"pravik://localhost.evil/", false, false},
+      {"pravik://localhost:8080/", false, false},
+      {"pravik://localhost@evil/", false, false},
+      {"pravik://other/", false, false},
+      {"https://localhost/", false, false},
+      {"file:///etc/passwd", false, false},
+      {"asset://localhost/%2Fetc%2Fpasswd", false, false},
+      {"data:text/html,<script>1</script>", false, false},
+      {"about:blank", false, true},
+      {"about:srcdoc", false, true},
+      {"", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pravik::shell::is_page_origin(c.url), c.own) << c.url;
+    EXPECT_EQ(pravik::shell::navigation_allowed(c.url), c.navigable) << c.url;
+  }
+}
+
+}  // namespace

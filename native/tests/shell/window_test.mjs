@@ -1,0 +1,231 @@
+// Window tests: the real shell under Xvfb, driven through WebKitWebDriver (W3C WebDriver over
+// HTTP on an ephemeral loopback port). Started by ctest inside xvfb-run.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+
+const fixtureApp = process.env.PRAVIK_FIXTURE_APP;
+const realApp = process.env.PRAVIK_APP;
+const driverPath = process.env.PRAVIK_WEBDRIVER ?? "/usr/bin/WebKitWebDriver";
+const DROPPED = "command ended without an answer";
+
+let driver;
+let base;
+let driverLog = "";
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function wd(method, route, body) {
+  const response = await fetch(base + route, {
+    method,
+    headers: { "content-type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+    signal: AbortSignal.timeout(60_000),
+  });
+  const reply = await response.json();
+  if (!response.ok) {
+    throw new Error(`${method} ${route}: ${JSON.stringify(reply.value)}`);
+  }
+  return reply.value;
+}
+
+async function startSession(binary, args = []) {
+  const session = await wd("POST", "/session", {
+    capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args } } },
+  });
+  const id = session.sessionId;
+  await wd("POST", `/session/${id}/timeouts`, { script: 30_000 });
+  const run = (script, ...scriptArgs) =>
+    wd("POST", `/session/${id}/execute/async`, { script, args: scriptArgs });
+  // The page's module script sets fixtureReady; the real page only needs the document.
+  await run(`const done = arguments[arguments.length - 1];
+    const wait = () => (document.readyState === "complete" && window.__PRAVIK__) ? done(true) : setTimeout(wait, 20);
+    wait();`);
+  return { id, run, end: () => wd("DELETE", `/session/${id}`) };
+}
+
+before(async () => {
+  const port = await freePort();
+  base = `http://127.0.0.1:${port}`;
+  driver = spawn(driverPath, [`--port=${port}`, "--host=127.0.0.1"], {
+    env: { ...process.env, PRAVIK_AUTOMATION: "1" },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  driver.stdout.on("data", (d) => (driverLog += d));
+  driver.stderr.on("data", (d) => (driverLog += d));
+  for (let i = 0; i < 200; i++) {
+    try {
+      const status = await wd("GET", "/status");
+      if (status.ready) return;
+    } catch {
+      // not listening yet
+    }
+    await sleep(50);
+  }
+  throw new Error(`WebKitWebDriver did not start:\n${driverLog}`);
+});
+
+after(() => {
+  if (driver && driver.exitCode === null) driver.kill("SIGTERM");
+  // The driver's log carries the programs' own standard error (sanitizer reports included).
+  if (process.exitCode || process.env.PRAVIK_TEST_VERBOSE) console.error(driverLog);
+});
+
+test("the shell fixture in a real web view", async (t) => {
+  // allowed/ is in the asset scope; outside/ is not.
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), "shell-window-"));
+  const allowed = path.join(root, "allowed");
+  const outside = path.join(root, "outside");
+  fs.mkdirSync(allowed);
+  fs.mkdirSync(outside);
+  const png = fs.readFileSync(new URL("./page/pixel.png", import.meta.url));
+  fs.writeFileSync(path.join(allowed, "in.png"), png);
+  fs.writeFileSync(path.join(outside, "secret.png"), png);
+  fs.symlinkSync(path.join(outside, "secret.png"), path.join(allowed, "escape.png"));
+
+  const session = await startSession(fixtureApp, ["--allow", allowed]);
+  t.after(async () => {
+    await session.end();
+    fs.rmSync(root, { recursive: true, force: true });
+  });
+  const { run } = session;
+  const call = (name, args) =>
+    run(
+      `const [name, args, done] = arguments;
+       window.__PRAVIK__.invoke(name, args).then(
+         (value) => done({ ok: true, value }),
+         (error) => done({ ok: false, type: typeof error, error }));`,
+      name,
+      args,
+    );
+
+  await t.test("window: own origin, size and title", async () => {
+    assert.equal(await wd("GET", `/session/${session.id}/url`), "pravik://localhost/index.html");
+    const size = await run(`arguments[0]([window.innerWidth, window.innerHeight])`);
+    assert.deepEqual(size, [1080, 720]);
+    assert.equal(await wd("GET", `/session/${session.id}/title`), "Shell fixture");
+  });
+
+  await t.test("sync and async commands answer through the bridge", async () => {
+    const args = { a: 1, text: `</script><script>alert(1)</script>"'\u2028`, list: [true, null] };
+    assert.deepEqual(await call("echo", args), { ok: true, value: args });
+    assert.deepEqual(await call("echo", undefined), { ok: true, value: {} });
+    assert.deepEqual(await call("echo_async", { n: 2 }), {
+      ok: true,
+      value: { async: true, main_thread: false, args: { n: 2 } },
+    });
+    assert.deepEqual(await call("state"), { ok: true, value: 42 });
+  });
+
+  await t.test("failures reject with the plain native text", async () => {
+    assert.deepEqual(await call("nope", {}), { ok: false, type: "string", error: "unknown command: nope" });
+    assert.deepEqual(await call("fail", { reason: "boom" }), {
+      ok: false,
+      type: "string",
+      error: "fixture failure: boom",
+    });
+    assert.deepEqual(await call("drop", {}), { ok: false, type: "string", error: DROPPED });
+    assert.deepEqual(await call("echo", [1, 2]), {
+      ok: false,
+      type: "string",
+      error: "arguments of echo are not an object",
+    });
+  });
+
+  await t.test("events from a native worker thread reach listen()", async () => {
+    const payload = { text: `"); alert(1); ("</script>\u2028`, n: [1, 2, { x: null }] };
+    const event = `fixture:"quoted'-event`;
+    const got = await run(
+      `const [event, payload, done] = arguments;
+       const seen = { first: [], second: [] };
+       Promise.all([
+         window.__PRAVIK__.listen(event, (e) => seen.first.push(e)),
+         window.__PRAVIK__.listen(event, (e) => {
+           seen.second.push(e);
+           if (seen.second.length === 2) done(seen);
+         }),
+       ]).then(async ([unlistenFirst]) => {
+         await window.__PRAVIK__.invoke("emit_from_worker", { event, payload });
+         const wait = () => seen.second.length >= 1 ? next() : setTimeout(wait, 10);
+         const next = async () => {
+           unlistenFirst();
+           await window.__PRAVIK__.invoke("emit_from_worker", { event, payload: "again" });
+         };
+         wait();
+       });`,
+      event,
+      payload,
+    );
+    assert.deepEqual(got.first, [{ event, payload }]);
+    assert.deepEqual(got.second, [{ event, payload }, { event, payload: "again" }]);
+  });
+
+  await t.test("the asset protocol serves only files inside the scope", async () => {
+    const load = (url) =>
+      run(
+        `const [url, done] = arguments;
+         const img = new Image();
+         img.onload = () => done({ loaded: true, width: img.naturalWidth });
+         img.onerror = () => done({ loaded: false });
+         img.src = url;`,
+        url,
+      );
+    const encoded = (p) => "asset://localhost/" + encodeURIComponent(p);
+    assert.deepEqual(await load(encoded(path.join(allowed, "in.png"))), { loaded: true, width: 4 });
+    assert.deepEqual(await load(encoded(path.join(outside, "secret.png"))), { loaded: false });
+    assert.deepEqual(await load(encoded(`${allowed}/../outside/secret.png`)), { loaded: false });
+    assert.deepEqual(await load(`asset://localhost${allowed}/../outside/secret.png`), { loaded: false });
+    assert.deepEqual(await load(encoded(path.join(allowed, "escape.png"))), { loaded: false });
+    assert.deepEqual(await load(encoded(path.join(allowed, "in.png")) + "%00"), { loaded: false });
+  });
+
+  await t.test("the content security policy is enforced", async () => {
+    const probe = await run(`arguments[0](window.cspProbe)`);
+    assert.deepEqual(probe, { eval: "blocked", injectedInline: false, staticInline: true });
+  });
+
+  await t.test("navigation away and new windows are refused", async () => {
+    const state = await run(
+      `const done = arguments[0];
+       const opened = window.open("https://example.com/");
+       window.location.href = "file:///etc/hostname";
+       setTimeout(() => done({ opened: opened === null, ready: window.fixtureReady === true }), 1500);`,
+    );
+    assert.deepEqual(state, { opened: true, ready: true });
+    assert.equal(await wd("GET", `/session/${session.id}/url`), "pravik://localhost/index.html");
+  });
+});
+
+test("the real program opens its window with the embedded page", async (t) => {
+  const session = await startSession(realApp);
+  t.after(() => session.end());
+  assert.equal(await wd("GET", `/session/${session.id}/url`), "pravik://localhost/index.html");
+  assert.equal(await wd("GET", `/session/${session.id}/title`), "Pravik");
+  const seen = await session.run(
+    `const done = arguments[0];
+     window.__PRAVIK__.invoke("no_such_command", {}).then(
+       () => done({ size: [innerWidth, innerHeight] }),
+       (error) => done({ size: [innerWidth, innerHeight], error }));`,
+  );
+  assert.deepEqual(seen, { size: [1080, 720], error: "unknown command: no_such_command" });
+
+  // The window cannot be made smaller than its minimum inner size.
+  await wd("POST", `/session/${session.id}/window/rect`, { width: 400, height: 300 });
+  const shrunk = await session.run(`arguments[0]([innerWidth, innerHeight])`);
+  assert.deepEqual(shrunk, [860, 540]);
+});
