@@ -1,0 +1,116 @@
+// The shared HTTPS client: requests by method and absolute https URL, verified TLS, redirects
+// within https, a keep-alive pool per host. Copies share one state and one pool.
+#pragma once
+
+#include "common/result.hpp"
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/json/value.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace boost::asio::ssl {
+class context;
+}
+
+namespace pravik::net {
+
+namespace asio = boost::asio;
+
+using Header = std::pair<std::string, std::string>;
+
+struct Timeouts {
+  // Resolve, TCP connect and TLS handshake of one connection.
+  std::optional<std::chrono::milliseconds> connect;
+  // The whole request: every redirect hop and the full body.
+  std::optional<std::chrono::milliseconds> request;
+};
+
+struct ClientOptions {
+  // Trust used for every connection. Null: a context made from root_ca_pem when given (that
+  // root and nothing else), else from the system trust store (honours SSL_CERT_FILE).
+  std::shared_ptr<asio::ssl::context> tls_context;
+  std::optional<std::string> root_ca_pem;
+  // Defaults for requests that bring none; none by default.
+  Timeouts timeouts;
+};
+
+struct BasicAuth {
+  std::string user;
+  std::string password;
+};
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;  // absolute, https only
+  std::optional<BasicAuth> basic_auth;
+  std::vector<Header> headers;
+  std::optional<std::string> body;
+  std::string content_type;          // sent with the body when not empty
+  std::optional<Timeouts> timeouts;  // replaces the client's defaults for this request
+
+  static HttpRequest get(std::string url);
+  // Sets the body to the compact JSON text of the value, as application/json.
+  HttpRequest& json(const boost::json::value& value);
+};
+
+class HttpResponse {
+ public:
+  HttpResponse(unsigned status, std::vector<Header> headers, std::string body, std::string url);
+
+  unsigned status() const noexcept { return status_; }
+  bool ok() const noexcept { return status_ >= 200 && status_ < 300; }
+  // The standard reason phrase of the status, or "<unknown status code>".
+  std::string_view reason() const;
+  const std::vector<Header>& headers() const noexcept { return headers_; }
+  // First header of that name, compared without regard to case.
+  std::optional<std::string_view> header(std::string_view name) const;
+  // The URL that answered, after redirects, without credentials.
+  const std::string& url() const noexcept { return url_; }
+
+  std::span<const std::byte> bytes() const noexcept;
+  const std::string& raw_body() const noexcept { return body_; }
+  // The body as UTF-8 text; invalid sequences become U+FFFD.
+  std::string text() const;
+  // The body parsed as JSON; the error text names the URL and where parsing failed.
+  Result<boost::json::value> json() const;
+
+ private:
+  unsigned status_;
+  std::vector<Header> headers_;
+  std::string body_;
+  std::string url_;
+};
+
+// Reason phrase of a status code, or "<unknown status code>".
+std::string_view reason_phrase(unsigned status);
+
+namespace detail {
+struct ClientState;
+}
+
+class HttpClient {
+ public:
+  // Fails only when the TLS configuration cannot be built (for example an unreadable root).
+  static Result<HttpClient> create(ClientOptions options = {});
+
+  // Sends the request and reads the whole response. A status outside 2xx is not an error; a
+  // transport failure is, and its text names the URL and the step that failed. Runs on the
+  // caller's executor; an abort of the caller ends it at once.
+  asio::awaitable<Result<HttpResponse>> request(HttpRequest request) const;
+  asio::awaitable<Result<HttpResponse>> get(std::string url) const;
+
+ private:
+  explicit HttpClient(std::shared_ptr<detail::ClientState> state) : state_(std::move(state)) {}
+  std::shared_ptr<detail::ClientState> state_;
+};
+
+}  // namespace pravik::net

@@ -1,0 +1,151 @@
+#include "net/runtime.hpp"
+
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace pravik::net {
+
+namespace detail {
+
+struct TaskState {
+  using Strand = asio::strand<asio::io_context::executor_type>;
+  explicit TaskState(Strand s) : strand(std::move(s)) {}
+
+  Strand strand;
+  // Touched only on the strand: the signal is not thread-safe.
+  asio::cancellation_signal signal;
+  bool done_on_strand = false;
+
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+};
+
+}  // namespace detail
+
+void TaskHandle::abort() const {
+  if (!state_) return;
+  auto state = state_;
+  asio::dispatch(state->strand, [state] {
+    if (!state->done_on_strand) state->signal.emit(asio::cancellation_type::terminal);
+  });
+}
+
+bool TaskHandle::finished() const {
+  if (!state_) return true;
+  std::lock_guard lock(state_->m);
+  return state_->done;
+}
+
+bool TaskHandle::wait_for(std::chrono::steady_clock::duration timeout) const {
+  if (!state_) return true;
+  std::unique_lock lock(state_->m);
+  return state_->cv.wait_for(lock, timeout, [&] { return state_->done; });
+}
+
+void TaskHandle::wait() const {
+  if (!state_) return;
+  std::unique_lock lock(state_->m);
+  state_->cv.wait(lock, [&] { return state_->done; });
+}
+
+struct Runtime::Impl {
+  asio::io_context io;
+  asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
+  asio::thread_pool blocking;
+  std::vector<std::thread> threads;
+
+  explicit Impl(unsigned blocking_threads) : blocking(blocking_threads) {}
+};
+
+Runtime::Runtime(RuntimeOptions options)
+    : impl_(std::make_unique<Impl>(std::max(1u, options.blocking_threads))) {
+  const unsigned n = std::clamp(options.io_threads, 2u, 4u);
+  for (unsigned i = 0; i < n; ++i) impl_->threads.emplace_back([io = &impl_->io] { io->run(); });
+}
+
+Runtime::~Runtime() {
+  impl_->work.reset();
+  impl_->io.stop();
+  for (auto& t : impl_->threads) t.join();
+  impl_->blocking.stop();
+  impl_->blocking.join();
+}
+
+asio::any_io_executor Runtime::executor() const {
+  return impl_->io.get_executor();
+}
+
+TaskHandle Runtime::spawn(asio::awaitable<void> task) {
+  auto state = std::make_shared<detail::TaskState>(asio::make_strand(impl_->io));
+  // The completion handler runs on the strand, so it and abort() never touch the signal at once.
+  auto on_done = asio::bind_executor(state->strand, [state](std::exception_ptr) {
+    // An escaping exception (an abort included) just ends the task.
+    state->done_on_strand = true;
+    {
+      std::lock_guard lock(state->m);
+      state->done = true;
+    }
+    state->cv.notify_all();
+  });
+  asio::co_spawn(state->strand, std::move(task),
+                 asio::bind_cancellation_slot(state->signal.slot(), std::move(on_done)));
+  return TaskHandle(std::move(state));
+}
+
+void Runtime::post(std::function<void()> fn) {
+  asio::post(impl_->io, std::move(fn));
+}
+
+asio::awaitable<void> Runtime::run_blocking_void(std::function<void()> fn) {
+  std::exception_ptr error;
+  // The handler gets no cancellation slot: the caller waits for the function whatever happens,
+  // which keeps the references the function holds valid.
+  co_await asio::async_initiate<const asio::use_awaitable_t<>, void()>(
+      [this, &fn, &error](auto handler) {
+        asio::post(impl_->blocking, [&fn, &error, h = std::move(handler)]() mutable {
+          try {
+            fn();
+          } catch (...) {
+            error = std::current_exception();
+          }
+          auto ex = asio::get_associated_executor(h);
+          asio::post(ex, std::move(h));
+        });
+      },
+      asio::use_awaitable);
+  if (error) std::rethrow_exception(error);
+}
+
+bool Runtime::in_io_thread() const {
+  return impl_->io.get_executor().running_in_this_thread();
+}
+
+bool Runtime::in_blocking_thread() const {
+  return impl_->blocking.get_executor().running_in_this_thread();
+}
+
+asio::awaitable<void> sleep_for(std::chrono::steady_clock::duration duration) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, duration);
+  co_await timer.async_wait(asio::use_awaitable);
+}
+
+}  // namespace pravik::net
