@@ -1,0 +1,260 @@
+#include "lib/dispatch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+#include "lib/command_table.hpp"
+#include "lib/log.hpp"
+#include "lib/telemetry.hpp"
+#include "net/runtime.hpp"
+
+namespace bj = boost::json;
+using pravik::CommandArgs;
+using pravik::CommandContext;
+using pravik::CommandEntry;
+using pravik::CommandResult;
+
+namespace {
+
+// Collects the one answer of a call, from whichever thread gives it.
+class Answer {
+ public:
+  pravik::shell::Responder responder() {
+    return pravik::shell::Responder([this](pravik::shell::CommandResult r) {
+      std::lock_guard lock(mutex_);
+      ++count_;
+      text_ = r ? bj::serialize(*r) : "error: " + r.error();
+      done_.notify_all();
+    });
+  }
+  std::string wait() {
+    std::unique_lock lock(mutex_);
+    done_.wait_for(lock, std::chrono::seconds(10), [&] { return count_ > 0; });
+    return text_;
+  }
+  int count() {
+    std::lock_guard lock(mutex_);
+    return count_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  int count_ = 0;
+  std::string text_ = "<no answer>";
+};
+
+class Dispatch : public ::testing::Test {
+ protected:
+  pravik::shell::StateRegistry state;
+  pravik::net::Runtime runtime;
+  CommandContext ctx{state, runtime};
+
+  // Dispatches through the real table; "not found" is what the bridge answers for an unknown name.
+  std::string call(std::string_view name, std::string_view args) {
+    Answer a;
+    auto r = a.responder();
+    if (!pravik::dispatch_command(ctx, name, bj::parse(args).as_object(), r)) {
+      return "not found: " + pravik::command_not_found(name);
+    }
+    return a.wait();
+  }
+};
+
+}  // namespace
+
+TEST_F(Dispatch, NamesMatchExactly) {
+  struct Case {
+    std::string_view name;
+    std::string_view args;
+    std::string_view answer;
+  };
+  const Case cases[] = {
+      {"debug_set_channel", R"({"channel":"ui","enabled":true})", "null"},
+      {"no_such_command", "{}", "not found: Command no_such_command not found"},
+      {"DEBUG_SET_CHANNEL", "{}", "not found: Command DEBUG_SET_CHANNEL not found"},
+      {"debug_set_channel ", "{}", "not found: Command debug_set_channel  not found"},
+      {"debug_set", "{}", "not found: Command debug_set not found"},
+      {"", "{}", "not found: Command  not found"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call(c.name, c.args), c.answer) << c.name;
+}
+
+TEST_F(Dispatch, ArgumentErrorsNameKeyCommandAndReason) {
+  struct Case {
+    std::string_view name;
+    std::string_view args;
+    std::string_view answer;
+  };
+  const Case cases[] = {
+      {"telemetry_set_enabled", "{}",
+       "error: invalid args `enabled` for command `telemetry_set_enabled`: command "
+       "telemetry_set_enabled missing required key enabled"},
+      {"telemetry_set_enabled", R"({"enabled":"yes"})",
+       "error: invalid args `enabled` for command `telemetry_set_enabled`: invalid type: string "
+       "\"yes\", expected a boolean"},
+      {"telemetry_set_enabled", R"({"enabled":null})",
+       "error: invalid args `enabled` for command `telemetry_set_enabled`: invalid type: null, "
+       "expected a boolean"},
+      {"telemetry_set_install_id", R"({"id":5})",
+       "error: invalid args `id` for command `telemetry_set_install_id`: invalid type: integer "
+       "`5`, "
+       "expected a string"},
+      // The first failing argument in declared order is the one named.
+      {"debug_set_channel", R"({"enabled":1})",
+       "error: invalid args `channel` for command `debug_set_channel`: command debug_set_channel "
+       "missing required key channel"},
+      {"debug_set_channel", R"({"channel":"lcu"})",
+       "error: invalid args `enabled` for command `debug_set_channel`: command debug_set_channel "
+       "missing required key enabled"},
+      // Keys a command does not read are ignored.
+      {"telemetry_set_enabled", R"({"enabled":true,"extra":[1,2]})", "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call(c.name, c.args), c.answer) << c.args;
+}
+
+TEST_F(Dispatch, DebugChannelOnlyLcuIsKept) {
+  pravik::log::lcu_debug() = false;
+  EXPECT_EQ(call("debug_set_channel", R"({"channel":"other","enabled":true})"), "null");
+  EXPECT_FALSE(pravik::log::lcu_debug());
+  EXPECT_EQ(call("debug_set_channel", R"({"channel":"lcu","enabled":true})"), "null");
+  EXPECT_TRUE(pravik::log::lcu_debug());
+  EXPECT_EQ(call("debug_set_channel", R"({"channel":"lcu","enabled":false})"), "null");
+  EXPECT_FALSE(pravik::log::lcu_debug());
+}
+
+// A table of the test's own, for integer limits, optional arguments, tasks and crashes.
+namespace {
+
+CommandResult echo_ints(const CommandArgs& args, CommandContext&) {
+  auto a = args.req<std::int32_t>("a");
+  if (!a) return std::move(a).take_error();
+  auto b = args.opt<std::int32_t>("b");
+  if (!b) return std::move(b).take_error();
+  auto c = args.opt<std::int64_t>("c");
+  if (!c) return std::move(c).take_error();
+  bj::array out{*a, *b ? bj::value(**b) : bj::value(nullptr), *c ? bj::value(**c) : bj::value()};
+  return bj::value(std::move(out));
+}
+
+CommandResult throws_sync(const CommandArgs&, CommandContext&) {
+  throw std::runtime_error("sync boom");
+}
+
+boost::asio::awaitable<CommandResult> slow_task(CommandArgs args, CommandContext&) {
+  auto ms = args.req<std::int32_t>("ms");
+  if (!ms) co_return std::move(ms).take_error();
+  co_await pravik::net::sleep_for(std::chrono::milliseconds(*ms));
+  co_return bj::value(*ms);
+}
+
+boost::asio::awaitable<CommandResult> throws_task(CommandArgs, CommandContext&) {
+  co_await pravik::net::sleep_for(std::chrono::milliseconds(1));
+  throw std::logic_error("task boom");
+}
+
+constexpr CommandEntry test_table[] = {
+    {"echo_ints", echo_ints},
+    {"throws_sync", throws_sync},
+    {"slow_task", nullptr, slow_task},
+    {"throws_task", nullptr, throws_task},
+};
+
+class RecordingClient : public pravik::telemetry::AnalyticsClient {
+ public:
+  pravik::Result<void> capture(const pravik::telemetry::Event& e) override {
+    std::lock_guard lock(mutex);
+    events.push_back(e);
+    return {};
+  }
+  std::mutex mutex;
+  std::vector<pravik::telemetry::Event> events;
+};
+
+class OwnTable : public Dispatch {
+ protected:
+  std::string call_own(std::string_view name, std::string_view args, Answer& a) {
+    auto r = a.responder();
+    if (!pravik::dispatch_command(ctx, test_table, name, bj::parse(args).as_object(), r)) {
+      return "not found";
+    }
+    return "";
+  }
+  std::string call_own(std::string_view name, std::string_view args) {
+    Answer a;
+    if (auto nf = call_own(name, args, a); !nf.empty()) return nf;
+    return a.wait();
+  }
+};
+
+}  // namespace
+
+TEST_F(OwnTable, IntegerLimitsAndOptionalArguments) {
+  struct Case {
+    std::string_view args;
+    std::string_view answer;
+  };
+  const Case cases[] = {
+      {R"({"a":2147483647})", "[2147483647,null,null]"},
+      {R"({"a":-2147483648,"b":null,"c":9223372036854775807})",
+       "[-2147483648,null,9223372036854775807]"},
+      {R"({"a":1,"b":2})", "[1,2,null]"},
+      {R"({"a":2147483648})",
+       "error: invalid args `a` for command `echo_ints`: invalid value: integer `2147483648`, "
+       "expected i32"},
+      {R"({"a":1.0})",
+       "error: invalid args `a` for command `echo_ints`: invalid type: floating point `1.0`, "
+       "expected i32"},
+      {R"({"a":1,"b":"2"})",
+       "error: invalid args `b` for command `echo_ints`: invalid type: string \"2\", expected i32"},
+      {R"({"a":1,"c":1e2})",
+       "error: invalid args `c` for command `echo_ints`: invalid type: floating point `100.0`, "
+       "expected i64"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call_own("echo_ints", c.args), c.answer) << c.args;
+}
+
+TEST_F(OwnTable, TasksAnswerOnceEachInAnyOrder) {
+  Answer slow, fast;
+  EXPECT_EQ(call_own("slow_task", R"({"ms":300})", slow), "");
+  EXPECT_EQ(call_own("slow_task", R"({"ms":1})", fast), "");
+  EXPECT_EQ(fast.wait(), "1");
+  EXPECT_EQ(slow.count(), 0);  // the later call answered first
+  EXPECT_EQ(slow.wait(), "300");
+  EXPECT_EQ(call_own("slow_task", R"({"ms":"x"})"),
+            "error: invalid args `ms` for command `slow_task`: invalid type: string \"x\", "
+            "expected i32");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(slow.count(), 1);
+  EXPECT_EQ(fast.count(), 1);
+}
+
+// The telemetry slot is process-wide and set once; this is the only test that sets it.
+TEST_F(OwnTable, ACrashingCommandStillAnswersAndIsReported) {
+  auto client = std::make_shared<RecordingClient>();
+  pravik::telemetry::install(pravik::telemetry::Telemetry::start(client));
+  pravik::telemetry::set_install_id("install-1");
+
+  EXPECT_EQ(call_own("throws_sync", "{}"), "error: command throws_sync failed: sync boom");
+  EXPECT_EQ(call_own("throws_task", "{}"), "error: command throws_task failed: task boom");
+
+  std::lock_guard lock(client->mutex);
+  ASSERT_EQ(client->events.size(), 2u);  // the crash path sends before it answers
+  for (const auto& e : client->events) {
+    EXPECT_EQ(e.name, "$exception");
+    EXPECT_EQ(e.distinct_id, "install-1");
+    const auto& entry = e.properties.at("$exception_list").at(0);
+    EXPECT_EQ(entry.at("type"), "panic");
+    EXPECT_EQ(entry.at("mechanism").at("handled"), false);
+    EXPECT_TRUE(e.properties.at("location").is_string());
+    EXPECT_FALSE(e.properties.at("backtrace").as_string().empty());
+  }
+  EXPECT_EQ(client->events[0].properties.at("$exception_list").at(0).at("value"), "sync boom");
+  EXPECT_EQ(client->events[1].properties.at("$exception_list").at(0).at("value"), "task boom");
+}
