@@ -63,7 +63,8 @@ before(async () => {
   const port = await freePort();
   base = `http://127.0.0.1:${port}`;
   driver = spawn(driverPath, [`--port=${port}`, "--host=127.0.0.1"], {
-    env: { ...process.env, PRAVIK_AUTOMATION: "1" },
+    // Unusable analytics settings: the real program must still open its window and answer commands.
+    env: { ...process.env, PRAVIK_AUTOMATION: "1", ANALYTICS_HOST: "not a host", ANALYTICS_PROJECT_KEY: "short" },
     stdio: ["ignore", "pipe", "pipe"],
   });
   driver.stdout.on("data", (d) => (driverLog += d));
@@ -222,7 +223,27 @@ test("the real program opens its window with the embedded page", async (t) => {
        () => done({ size: [innerWidth, innerHeight] }),
        (error) => done({ size: [innerWidth, innerHeight], error }));`,
   );
-  assert.deepEqual(seen, { size: [1080, 720], error: "unknown command: no_such_command" });
+  assert.deepEqual(seen, { size: [1080, 720], error: "Command no_such_command not found" });
+
+  // With telemetry off for the run, the commands still answer as usual.
+  const answers = await session.run(
+    `const done = arguments[0];
+     const call = (name, args) => window.__PRAVIK__.invoke(name, args).then((v) => ({ v }), (e) => ({ e }));
+     Promise.all([
+       call("telemetry_set_install_id", { id: "5b0c6f1e-0000-4000-8000-000000000000" }),
+       call("telemetry_set_enabled", { enabled: false }),
+       call("debug_set_channel", { channel: "lcu", enabled: true }),
+       call("telemetry_set_enabled", { enabled: "no" }),
+       call("Telemetry_set_enabled", { enabled: true }),
+     ]).then(done);`,
+  );
+  assert.deepEqual(answers, [
+    { v: null },
+    { v: null },
+    { v: null },
+    { e: 'invalid args `enabled` for command `telemetry_set_enabled`: invalid type: string "no", expected a boolean' },
+    { e: "Command Telemetry_set_enabled not found" },
+  ]);
 
   // The window cannot be made smaller than its minimum inner size.
   await wd("POST", `/session/${session.id}/window/rect`, { width: 400, height: 300 });
