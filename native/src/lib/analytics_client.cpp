@@ -27,11 +27,13 @@ std::string utc_timestamp() {
 
 class PosthogClient : public telemetry::AnalyticsClient {
  public:
-  PosthogClient(std::string host, std::string key, net::HttpClient http, net::Runtime& runtime)
+  PosthogClient(std::string host, std::string key, net::HttpClient http, net::Runtime& runtime,
+                AnalyticsTimeouts timeouts)
       : url_(std::move(host) + "/capture/"),
         key_(std::move(key)),
         http_(std::move(http)),
-        runtime_(runtime) {}
+        runtime_(runtime),
+        timeouts_(timeouts) {}
 
   Result<void> capture(const telemetry::Event& event) override {
     bj::object body{{"api_key", key_},
@@ -43,7 +45,7 @@ class PosthogClient : public telemetry::AnalyticsClient {
     req.method = "POST";
     req.url = url_;
     req.json(body);
-    req.timeouts = net::Timeouts{std::chrono::seconds(5), std::chrono::seconds(10)};
+    req.timeouts = net::Timeouts{timeouts_.connect, timeouts_.request};
     try {
       auto res = runtime_.block_on(http_.request(std::move(req)));
       if (!res) return fail(res.error());
@@ -59,20 +61,22 @@ class PosthogClient : public telemetry::AnalyticsClient {
   std::string key_;
   net::HttpClient http_;
   net::Runtime& runtime_;
+  AnalyticsTimeouts timeouts_;
 };
 
 }  // namespace
 
 Result<std::shared_ptr<telemetry::AnalyticsClient>> make_analytics_client(
-    std::string host, std::string project_key, const net::HttpClient& http, net::Runtime& runtime) {
+    std::string host, std::string project_key, const net::HttpClient& http, net::Runtime& runtime,
+    AnalyticsTimeouts timeouts) {
   if (auto problem = settings::check_form(settings::Name::analytics_host, host)) {
     return fail("analytics host unusable: " + *problem);
   }
   if (auto problem = settings::check_form(settings::Name::analytics_project_key, project_key)) {
     return fail("analytics project key unusable: " + *problem);
   }
-  return std::shared_ptr<telemetry::AnalyticsClient>(
-      std::make_shared<PosthogClient>(std::move(host), std::move(project_key), http, runtime));
+  return std::shared_ptr<telemetry::AnalyticsClient>(std::make_shared<PosthogClient>(
+      std::move(host), std::move(project_key), http, runtime, timeouts));
 }
 
 }  // namespace pravik
