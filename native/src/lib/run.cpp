@@ -17,6 +17,7 @@
 #include "lib/crash.hpp"
 #include "lib/dispatch.hpp"
 #include "lib/settings.hpp"
+#include "lib/setup.hpp"
 #include "lib/telemetry.hpp"
 #include "net/http_client.hpp"
 #include "net/runtime.hpp"
@@ -114,6 +115,16 @@ int run() {
         if (!dispatch_command(ctx, name, args, responder))
           responder.reject(command_not_found(name));
       });
+
+  app.on_setup([](shell::AppHandle& handle) -> Result<void> {
+    auto done = setup_app(handle);
+    if (!done) {
+      crash::report(std::string(__FILE__) + ":" + std::to_string(__LINE__) + ":0", done.error());
+      std::fprintf(stderr, "setup failed: %s\n", done.error().c_str());
+      std::exit(101);
+    }
+    return done;
+  });
 
   if (auto done = app.run(); !done) {
     std::fprintf(stderr, "error while running the application: %s\n", done.error().c_str());
