@@ -5,26 +5,10 @@
 #include <sstream>
 #include <system_error>
 
+#include "common/utf8.hpp"
+
 namespace pravik {
 namespace {
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80           ? 1
-                    : (c >> 5) == 0x6  ? 2
-                    : (c >> 4) == 0xE  ? 3
-                    : (c >> 3) == 0x1E ? 4
-                                       : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
-    }
-    i += n;
-  }
-  return true;
-}
 
 std::string trim(std::string_view s) {
   constexpr std::string_view blanks = " \t\n\r\f\v";
@@ -39,7 +23,7 @@ std::optional<std::string> read_version(const std::filesystem::path& file) {
   if (!in) return std::nullopt;
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad() || !valid_utf8(text.str())) return std::nullopt;
+  if (in.bad() || !utf8::is_valid(text.str())) return std::nullopt;
   return trim(text.str());
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+// UTF-8 checks and lossy decoding, shared by every reader of outside text.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pravik::utf8 {
+
+// Length of the valid sequence that starts at s[i], or 0 when none does.
+std::size_t sequence_length(std::string_view s, std::size_t i);
+
+bool is_valid(std::string_view s);
+
+// Each maximal invalid subsequence becomes one U+FFFD, as the WHATWG decoder does.
+void append_lossy(std::string_view in, std::string& out);
+std::string lossy(std::string_view in);
+
+}  // namespace pravik::utf8

@@ -1,0 +1,35 @@
+#include "common/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+namespace u = pravik::utf8;
+
+TEST(Utf8, ValidityAndLossyDecoding) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in;
+    bool valid;
+    std::string lossy;
+  };
+  const Case cases[] = {
+      {"", true, ""},
+      {"LeagueClientUx", true, "LeagueClientUx"},
+      {"\xC3\xA9t\xC3\xA9", true, "\xC3\xA9t\xC3\xA9"},
+      {"\xF0\x9F\x8E\xAE", true, "\xF0\x9F\x8E\xAE"},
+      {"a\xFF"
+       "b",
+       false, "a" + r + "b"},
+      {"\xC3", false, r},      // truncated at the end
+      {"\xE2\x82", false, r},  // a maximal subpart is replaced once
+      {"\xE2\x82"
+       "A",
+       false, r + "A"},
+      {"\xED\xA0\x80", false, r + r + r},          // surrogates are not UTF-8
+      {"\xC0\xAF", false, r + r},                  // overlong form
+      {"\xF4\x90\x80\x80", false, r + r + r + r},  // above U+10FFFF
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(u::is_valid(c.in), c.valid) << c.in;
+    EXPECT_EQ(u::lossy(c.in), c.lossy) << c.in;
+  }
+}
