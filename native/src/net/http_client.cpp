@@ -1,5 +1,6 @@
 #include "net/http_client.hpp"
 
+#include "common/utf8.hpp"
 #include "net/tls.hpp"
 
 #include <boost/asio/as_tuple.hpp>
@@ -487,10 +488,6 @@ asio::awaitable<std::optional<Result<HttpResponse>>> run_request(
 }
 
 // Appends U+FFFD.
-void append_replacement(std::string& out) {
-  out += "\xEF\xBF\xBD";
-}
-
 }  // namespace
 
 HttpRequest HttpRequest::get(std::string url) {
@@ -546,51 +543,7 @@ std::span<const std::byte> HttpResponse::bytes() const noexcept {
   return std::as_bytes(std::span(body_.data(), body_.size()));
 }
 
-std::string HttpResponse::text() const {
-  // Each maximal invalid subsequence becomes one U+FFFD, as the WHATWG decoder does.
-  std::string out;
-  out.reserve(body_.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(body_.data());
-  const std::size_t n = body_.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-      out += char(c);
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      append_replacement(out);
-      ++i;
-      continue;
-    }
-    std::size_t j = 1;
-    for (; j < len && i + j < n; ++j) {
-      const unsigned char b = s[i + j];
-      if (b < (j == 1 ? lo : 0x80) || b > (j == 1 ? hi : 0xBF)) break;
-    }
-    if (j == len) {
-      out.append(body_, i, len);
-    } else {
-      append_replacement(out);
-    }
-    i += j;
-  }
-  return out;
-}
+std::string HttpResponse::text() const { return utf8::lossy(body_); }
 
 Result<boost::json::value> HttpResponse::json() const {
   boost::json::stream_parser p;

@@ -76,7 +76,7 @@ export async function launchLeague(argv) {
   const exe = linkedNode(binDir, o.name);
   const token = o.token ?? crypto.randomBytes(16).toString('base64url');
 
-  const childArgv = ['--pki-dir', pkiDir, '--max-seconds', o['max-seconds'], '--token', token,
+  const childArgv = ['--pki-dir', pkiDir, '--max-seconds', o['max-seconds'], `--token=${token}`,
     '--listen-delay-ms', o['listen-delay-ms'], '--ws-delay-ms', o['ws-delay-ms'], '--cert', o.cert,
     '--scenario-step-ms', o['scenario-step-ms']];
   if (o.scenario) childArgv.push('--scenario', o.scenario);

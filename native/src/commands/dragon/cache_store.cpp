@@ -1,0 +1,256 @@
+#include "commands/dragon/cache_store.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+#include <vector>
+
+namespace pravik::dragon {
+
+namespace {
+
+// Numbers the temporary files of this process, so that two writes of one target at once never
+// share a name.
+std::atomic<std::uint64_t> tmp_counter{0};
+
+// Another process (or a crashed earlier run) may have left a temporary of the same name.
+constexpr int max_name_tries = 64;
+
+std::string os_text(int code) {
+  return std::system_category().message(code);
+}
+
+// Length of the valid UTF-8 sequence starting at s[i], or 0.
+std::size_t utf8_length(std::string_view s, std::size_t i) {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = at(i);
+  if (c < 0x80) return 1;
+  std::size_t len = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  for (std::size_t j = 1; j < len; ++j) {
+    const unsigned char b = at(i + j);
+    if (b < (j == 1 ? lo : 0x80) || b > (j == 1 ? hi : 0xBF)) return 0;
+  }
+  return len;
+}
+
+bool is_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t len = utf8_length(s, i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+char32_t decode(std::string_view s, std::size_t i, std::size_t len) {
+  const auto at = [&](std::size_t k) { return char32_t(static_cast<unsigned char>(s[k])); };
+  switch (len) {
+    case 1:
+      return at(i);
+    case 2:
+      return (at(i) & 0x1F) << 6 | (at(i + 1) & 0x3F);
+    case 3:
+      return (at(i) & 0x0F) << 12 | (at(i + 1) & 0x3F) << 6 | (at(i + 2) & 0x3F);
+    default:
+      return (at(i) & 0x07) << 18 | (at(i + 1) & 0x3F) << 12 | (at(i + 2) & 0x3F) << 6 |
+             (at(i + 3) & 0x3F);
+  }
+}
+
+// The Unicode White_Space property.
+bool is_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+// Trims white space at both ends of valid UTF-8 text.
+std::string trim(std::string_view s) {
+  std::size_t begin = 0;
+  while (begin < s.size()) {
+    const std::size_t len = utf8_length(s, begin);
+    if (!is_space(decode(s, begin, len))) break;
+    begin += len;
+  }
+  std::size_t end = s.size();
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    if (!is_space(decode(s, start, end - start))) break;
+    end = start;
+  }
+  return std::string(s.substr(begin, end - begin));
+}
+
+// The target split into its directory and its last component, the way a path names a file:
+// trailing separators and "." are not components; ".." and the root name no file.
+struct Split {
+  fs::path parent;
+  std::optional<fs::path> name;
+};
+
+Split split(const fs::path& path) {
+  std::vector<fs::path> parts;
+  for (const auto& part : path) {
+    if (part.empty() || part == ".") continue;
+    parts.push_back(part);
+  }
+  Split out;
+  if (parts.empty()) return out;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) out.parent /= parts[i];
+  const fs::path& last = parts.back();
+  if (last == ".." || last == path.root_directory()) return out;
+  out.name = last;
+  return out;
+}
+
+bool read_whole(const fs::path& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    out.append(buf, std::size_t(got));
+  }
+  ::close(fd);
+  return true;
+}
+
+// Writes all bytes, through short writes and interruptions; 0 or the error number.
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    bytes.remove_prefix(std::size_t(put));
+  }
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+}  // namespace
+
+fs::path cache_root(const fs::path& app_data_dir) {
+  return app_data_dir / cache_dir_name;
+}
+
+fs::path version_file(const fs::path& root) {
+  return root / "version.txt";
+}
+
+fs::path versioned_dir(const fs::path& root) {
+  return root / "ddragon" / "versioned";
+}
+
+fs::path static_dir(const fs::path& root) {
+  return root / "ddragon" / "static";
+}
+
+fs::path cdragon_dir(const fs::path& root) {
+  return root / "cdragon";
+}
+
+Result<void> atomic_write(const fs::path& target, std::string_view bytes,
+                          const AtomicWriteHooks& hooks) {
+  const Split where = split(target);
+  if (!where.parent.empty()) {
+    std::error_code ec;
+    fs::create_directories(where.parent, ec);
+    if (ec) return Error{"create cache dir: " + ec.message()};
+  }
+  if (!where.name || !is_utf8(where.name->native())) return Error{"invalid cache file name"};
+  const std::string name = where.name->native();
+  const fs::path final_path = where.parent / name;
+
+  fs::path tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < max_name_tries && fd < 0; ++attempt) {
+    const std::uint64_t n = tmp_counter.fetch_add(1);
+    tmp = where.parent / (name + "." + std::to_string(n) + ".tmp");
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return Error{"write cache tmp: " + os_text(errno)};
+  }
+  if (fd < 0) return Error{"write cache tmp: " + os_text(EEXIST)};
+
+  int error = write_all(fd, bytes);
+  // close() reports late write errors on some file systems.
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (error != 0) {
+    ::unlink(tmp.c_str());
+    return Error{"write cache tmp: " + os_text(error)};
+  }
+  if (hooks.before_rename) {
+    if (auto go = hooks.before_rename(); !go) {
+      ::unlink(tmp.c_str());
+      return Error{"commit cache file: " + go.error()};
+    }
+  }
+  // The directory is not synced: after a power loss the old file is as good as the new one
+  // for a cache, and the synced temporary never shows as a half-written target.
+  if (::rename(tmp.c_str(), final_path.c_str()) != 0) {
+    const int code = errno;
+    ::unlink(tmp.c_str());
+    return Error{"commit cache file: " + os_text(code)};
+  }
+  return {};
+}
+
+std::string cache_file_name(const fs::path& path) {
+  const Split where = split(path);
+  if (!where.name || !is_utf8(where.name->native())) return "?";
+  return where.name->native();
+}
+
+std::optional<std::string> read_cached_version(const fs::path& root) {
+  std::string text;
+  if (!read_whole(version_file(root), text) || !is_utf8(text)) return std::nullopt;
+  return trim(text);
+}
+
+void clear_versioned_cache(const fs::path& root) {
+  std::error_code ignored;  // what a failed deletion leaves stays, as documented
+  fs::remove_all(versioned_dir(root), ignored);
+}
+
+boost::asio::awaitable<Result<void>> atomic_write(net::Runtime& runtime, fs::path target,
+                                                  std::string bytes) {
+  co_return co_await runtime.run_blocking([&] { return atomic_write(target, bytes); });
+}
+
+boost::asio::awaitable<std::optional<std::string>> read_cached_version(net::Runtime& runtime,
+                                                                       fs::path root) {
+  co_return co_await runtime.run_blocking([&] { return read_cached_version(root); });
+}
+
+boost::asio::awaitable<void> clear_versioned_cache(net::Runtime& runtime, fs::path root) {
+  co_await runtime.run_blocking([&] { clear_versioned_cache(root); });
+}
+
+}  // namespace pravik::dragon

@@ -1,0 +1,65 @@
+// The game-data cache on disk: its layout under the application data directory and the few file
+// operations every loader uses. The plain functions block; the overloads taking the run time do
+// the same work on its blocking pool, which is where command tasks must do it.
+#pragma once
+
+#include "common/result.hpp"
+#include "net/runtime.hpp"
+
+#include <boost/asio/awaitable.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pravik::dragon {
+
+namespace fs = std::filesystem;
+
+inline constexpr std::string_view cache_dir_name = "dragon_cache";
+
+// <app data>/dragon_cache.
+fs::path cache_root(const fs::path& app_data_dir);
+// The version of the cached data, as plain text.
+fs::path version_file(const fs::path& root);
+// Everything that depends on the game-data version; deleted as a whole when it changes.
+fs::path versioned_dir(const fs::path& root);
+// Static-data CDN images that do not depend on the version.
+fs::path static_dir(const fs::path& root);
+// Community mirror images.
+fs::path cdragon_dir(const fs::path& root);
+
+struct AtomicWriteHooks {
+  // Runs once the temporary file is complete and synced, just before the rename; an error
+  // ends the write as a failed rename does. For tests that stop a write at that point.
+  std::function<Result<void>()> before_rename;
+};
+
+// Stores bytes at target so that a reader sees the old file or the complete new one, never a
+// part: missing directories are made, the bytes go to a new temporary file beside the target
+// ("<name>.<n>.tmp", opened exclusively), are synced, and the file is renamed over the target.
+// On failure the temporary file is removed and the target keeps its content. Errors:
+// "create cache dir: ...", "invalid cache file name", "write cache tmp: ...",
+// "commit cache file: ...".
+Result<void> atomic_write(const fs::path& target, std::string_view bytes,
+                          const AtomicWriteHooks& hooks = {});
+
+// The path's last component for messages, or "?" when it has none or it is not UTF-8.
+std::string cache_file_name(const fs::path& path);
+
+// "version.txt" of the cache root, whitespace trimmed at both ends; none when it is missing,
+// unreadable or not UTF-8. An empty file gives an empty text.
+std::optional<std::string> read_cached_version(const fs::path& root);
+
+// Deletes "ddragon/versioned" under the root with all it holds; errors are ignored.
+void clear_versioned_cache(const fs::path& root);
+
+boost::asio::awaitable<Result<void>> atomic_write(net::Runtime& runtime, fs::path target,
+                                                  std::string bytes);
+boost::asio::awaitable<std::optional<std::string>> read_cached_version(net::Runtime& runtime,
+                                                                       fs::path root);
+boost::asio::awaitable<void> clear_versioned_cache(net::Runtime& runtime, fs::path root);
+
+}  // namespace pravik::dragon

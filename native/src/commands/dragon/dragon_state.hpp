@@ -1,0 +1,59 @@
+// The game-data service's shared state: cache root, current version, time of the last version
+// check and the shared HTTP client, behind a short-held mutex, plus the asynchronous lock that
+// serialises the slow paths (version resolution, update check, cache clearing).
+#pragma once
+
+#include "net/async_mutex.hpp"
+#include "net/http_client.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace pravik {
+
+struct DragonState {
+  std::filesystem::path cache_dir;  // never changes after start
+  std::optional<std::string> version;
+  std::optional<std::chrono::steady_clock::time_point> version_check_time;
+  net::HttpClient client;  // shares the connection pool of the client it was copied from
+};
+
+class DragonStateWrapper {
+ public:
+  // Built by the setup hook: the cache root, the version read from "version.txt" (or none), no
+  // version check yet, and a copy of the shared client.
+  DragonStateWrapper(std::filesystem::path cache_dir, std::optional<std::string> version,
+                     net::HttpClient client);
+  DragonStateWrapper(const DragonStateWrapper&) = delete;
+  DragonStateWrapper& operator=(const DragonStateWrapper&) = delete;
+
+  // Runs fn on the state under the short lock. fn only copies or stores values: no wait, no
+  // request, no file work. Where both locks are needed, fetch_lock comes first.
+  template <class F>
+  std::invoke_result_t<F&, DragonState&> with_inner(F fn) {
+    std::lock_guard lock(inner_mutex_);
+    return fn(inner_);
+  }
+
+  net::AsyncMutex& fetch_lock() { return fetch_lock_; }
+
+ private:
+  std::mutex inner_mutex_;
+  DragonState inner_;
+  net::AsyncMutex fetch_lock_;
+};
+
+struct DragonStateParts {
+  std::filesystem::path cache_dir;
+  net::HttpClient client;
+};
+
+// The cache root and a handle of the client, copied out under the short lock.
+DragonStateParts state_parts(DragonStateWrapper& state);
+
+}  // namespace pravik

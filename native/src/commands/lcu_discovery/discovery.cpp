@@ -1,0 +1,210 @@
+#include "commands/lcu_discovery/discovery.hpp"
+
+#include "net/tcp_probe.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <unordered_set>
+#include <utility>
+
+namespace pravik::lcu {
+
+namespace {
+
+constexpr std::string_view client_name = "LeagueClientUx";
+constexpr std::string_view port_prefix = "--app-port=";
+constexpr std::string_view token_prefix = "--remoting-auth-token=";
+// The kernel keeps 15 bytes of a name; more than this is not a comm file.
+constexpr std::size_t max_name = 256;
+
+// Appends `in` as UTF-8 text: each maximal invalid subsequence becomes one U+FFFD.
+void append_utf8_lossy(std::string_view in, std::string& out) {
+  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+  const std::size_t n = in.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      out += char(c);
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    }
+    std::size_t j = 1;
+    if (len != 0) {
+      for (; j < len && i + j < n; ++j) {
+        const unsigned char b = s[i + j];
+        if (b < (j == 1 ? lo : 0x80) || b > (j == 1 ? hi : 0xBF)) break;
+      }
+    }
+    if (len != 0 && j == len) {
+      out.append(in.substr(i, len));
+    } else {
+      out += "\xEF\xBF\xBD";
+    }
+    i += j;
+  }
+}
+
+// Reads at most `limit` bytes of a file into `out`; true when the file was longer than that.
+bool read_capped(const std::filesystem::path& path, std::size_t limit, std::string& out, bool& ok) {
+  out.clear();
+  ok = false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // One byte past the limit tells a file of exactly `limit` bytes from a longer one.
+  out.resize(limit + 1);
+  std::size_t used = 0;
+  while (used < out.size()) {
+    const ssize_t got = ::read(fd, out.data() + used, out.size() - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ::close(fd);
+      out.clear();
+      return false;
+    }
+    if (got == 0) break;
+    used += std::size_t(got);
+  }
+  ::close(fd);
+  ok = true;
+  const bool longer = used > limit;
+  out.resize(std::min(used, limit));
+  return longer;
+}
+
+const std::string* first_with_prefix(const std::vector<std::string>& args,
+                                     std::string_view prefix) {
+  for (const auto& arg : args) {
+    if (arg.starts_with(prefix)) return &arg;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ProcFsReader::ProcFsReader(std::filesystem::path root, std::size_t max_cmdline)
+    : root_(std::move(root)), max_cmdline_(max_cmdline) {}
+
+std::vector<int> ProcFsReader::list() {
+  std::vector<int> pids;
+  DIR* dir = ::opendir(root_.c_str());
+  if (dir == nullptr) return pids;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    int pid = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (ec == std::errc() && end == name.data() + name.size() && pid > 0) pids.push_back(pid);
+  }
+  ::closedir(dir);
+  return pids;
+}
+
+bool ProcFsReader::read(int pid, ProcessInfo& into) {
+  const auto dir = root_ / std::to_string(pid);
+  bool ok = false;
+  read_capped(dir / "comm", max_name, buffer_, ok);
+  if (!ok) return false;
+  if (!buffer_.empty() && buffer_.back() == '\n') buffer_.pop_back();
+  into.name.clear();
+  append_utf8_lossy(buffer_, into.name);
+
+  // Kernel threads and zombies have an empty command line; an unreadable one counts the same.
+  const bool cut = read_capped(dir / "cmdline", max_cmdline_, buffer_, ok);
+  std::string_view rest = buffer_;
+  if (cut) {
+    // The last argument lost its end to the limit: a shortened "--app-port=" value would
+    // still parse, so the piece is dropped.
+    const auto last_nul = rest.rfind('\0');
+    rest = last_nul == std::string_view::npos ? std::string_view() : rest.substr(0, last_nul + 1);
+  }
+  std::size_t count = 0;
+  while (!rest.empty()) {
+    const auto nul = rest.find('\0');
+    const auto arg = rest.substr(0, nul);
+    if (count == into.args.size()) into.args.emplace_back();
+    into.args[count].clear();
+    append_utf8_lossy(arg, into.args[count]);
+    ++count;
+    rest = nul == std::string_view::npos ? std::string_view() : rest.substr(nul + 1);
+  }
+  into.args.resize(count);
+  return true;
+}
+
+ProcessTable::ProcessTable(std::unique_ptr<ProcessReader> reader) : reader_(std::move(reader)) {}
+
+void ProcessTable::refresh() {
+  const auto pids = reader_->list();
+  const std::unordered_set<int> running(pids.begin(), pids.end());
+  std::erase_if(processes_, [&](const auto& entry) { return !running.contains(entry.first); });
+  for (const int pid : pids) {
+    if (!reader_->read(pid, processes_[pid])) processes_.erase(pid);
+  }
+}
+
+std::optional<std::uint16_t> parse_port(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + std::uint32_t(c - '0');
+    if (value > 65535) return std::nullopt;
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+std::optional<DiscoveredClient> client_from_process(const ProcessInfo& process) {
+  if (process.name.find(client_name) == std::string::npos) return std::nullopt;
+  const std::string* port_arg = first_with_prefix(process.args, port_prefix);
+  if (port_arg == nullptr) return std::nullopt;
+  const auto port = parse_port(std::string_view(*port_arg).substr(port_prefix.size()));
+  if (!port) return std::nullopt;
+  const std::string* token_arg = first_with_prefix(process.args, token_prefix);
+  if (token_arg == nullptr) return std::nullopt;
+  return DiscoveredClient{*port, token_arg->substr(token_prefix.size())};
+}
+
+std::optional<DiscoveredClient> find_client(const ProcessTable& table) {
+  for (const auto& [pid, process] : table.processes()) {
+    if (auto client = client_from_process(process)) return client;
+  }
+  return std::nullopt;
+}
+
+PortProbe loopback_probe(std::chrono::milliseconds timeout) {
+  return [timeout](std::uint16_t port) {
+    return net::tcp_probe("127.0.0.1", port, timeout).has_value();
+  };
+}
+
+ClientDetector::ClientDetector(std::unique_ptr<ProcessReader> reader, PortProbe probe)
+    : table_(std::move(reader)), probe_(std::move(probe)) {}
+
+std::optional<DiscoveredClient> ClientDetector::check(
+    const std::optional<DiscoveredClient>& current) {
+  if (current && probe_(current->port)) return current;
+  // A failed probe is no error: the scan decides.
+  table_.refresh();
+  return find_client(table_);
+}
+
+}  // namespace pravik::lcu
