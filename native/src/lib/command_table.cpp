@@ -2,11 +2,23 @@
 
 #include <array>
 
+#include "commands/champ_select/champ_select_state.hpp"
+#include "commands/lcu/lcu_state.hpp"
 #include "lib/log.hpp"
 #include "lib/telemetry.hpp"
 
 namespace pravik {
 namespace {
+
+CommandResult lcu_is_connected(const CommandArgs&, CommandContext& ctx) {
+  auto state = ctx.state.get<lcu::LcuState>();
+  return boost::json::value(state != nullptr && state->connected());
+}
+
+CommandResult lcu_get_champ_select_snapshot(const CommandArgs&, CommandContext& ctx) {
+  return champ_select::lcu_get_champ_select_snapshot(
+      ctx.state.get<champ_select::ChampSelectState>().get());
+}
 
 CommandResult telemetry_set_enabled(const CommandArgs& args, CommandContext&) {
   auto enabled = args.req<bool>("enabled");
@@ -32,6 +44,8 @@ CommandResult debug_set_channel(const CommandArgs& args, CommandContext&) {
 }
 
 constexpr std::array table = {
+    CommandEntry{"lcu_is_connected", lcu_is_connected},
+    CommandEntry{"lcu_get_champ_select_snapshot", lcu_get_champ_select_snapshot},
     CommandEntry{"telemetry_set_enabled", telemetry_set_enabled},
     CommandEntry{"telemetry_set_install_id", telemetry_set_install_id},
     CommandEntry{"debug_set_channel", debug_set_channel},

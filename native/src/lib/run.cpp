@@ -9,6 +9,9 @@
 #include <memory>
 #include <optional>
 
+#include "commands/champ_select/champ_select_state.hpp"
+#include "commands/lcu/lcu_client.hpp"
+#include "commands/lcu/lcu_state.hpp"
 #include "commands/lolalytics_scraper/api_key.hpp"
 #include "commands/riot/proxy_config.hpp"
 #include "dist_assets.hpp"
@@ -100,7 +103,10 @@ int run() {
       build_app_context_on_big_stack(analytics_origin ? *analytics_origin : std::string());
   shell::Application app(std::move(config), dist_assets());
 
+  lcu::install_root_cert(settings.get(settings::Name::lcu_root_cert));
   auto& state = app.state();
+  (void)state.manage(std::make_shared<lcu::LcuState>());
+  (void)state.manage(std::make_shared<champ_select::ChampSelectState>());
   (void)state.manage(std::make_shared<ProxyConfig>(ProxyConfig{
       settings.get(settings::Name::proxy_base_url), settings.get(settings::Name::proxy_api_key)}));
   (void)state.manage(

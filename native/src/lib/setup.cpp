@@ -1,40 +1,20 @@
 #include "lib/setup.hpp"
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
 #include <system_error>
 
-#include "common/utf8.hpp"
+#include "commands/dragon/cache_store.hpp"
+#include "commands/dragon/dragon_state.hpp"
+#include "net/http_client.hpp"
 
 namespace pravik {
-namespace {
-
-std::string trim(std::string_view s) {
-  constexpr std::string_view blanks = " \t\n\r\f\v";
-  auto b = s.find_first_not_of(blanks);
-  if (b == std::string_view::npos) return {};
-  auto e = s.find_last_not_of(blanks);
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::optional<std::string> read_version(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad() || !utf8::is_valid(text.str())) return std::nullopt;
-  return trim(text.str());
-}
-
-}  // namespace
-
 Result<CachedVersion> open_dragon_cache(const std::filesystem::path& data_dir) {
-  CachedVersion out{data_dir / "dragon_cache", std::nullopt};
+  CachedVersion out{dragon::cache_root(data_dir), std::nullopt};
   std::error_code ec;
   std::filesystem::create_directories(out.cache_dir, ec);
   if (ec) return fail("failed to create dragon cache dir: " + ec.message());
-  out.version = read_version(out.cache_dir / "version.txt");
+  out.version = dragon::read_cached_version(out.cache_dir);
   if (out.version) {
     std::cout << "DDragon version (cached): " << *out.version << "\n" << std::flush;
   } else {
@@ -51,6 +31,13 @@ Result<void> setup_app(shell::AppHandle& app) {
   if (!cache) return std::move(cache).take_error();
   if (auto allowed = app.asset_scope().allow_directory(cache->cache_dir); !allowed) {
     return fail("failed to allow dragon cache in asset protocol scope: " + allowed.error());
+  }
+  auto http = app.state().get<net::HttpClient>();
+  if (!http) return fail("the shared HTTP client is not registered");
+  if (auto registered = app.state().manage(
+          std::make_shared<DragonStateWrapper>(cache->cache_dir, cache->version, *http));
+      !registered) {
+    return std::move(registered).take_error();
   }
   auto window = app.window("main");
   if (!window) return fail("window main not found");

@@ -9,6 +9,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "commands/champ_select/champ_select_state.hpp"
+#include "commands/lcu/lcu_state.hpp"
 #include "lib/command_table.hpp"
 #include "lib/log.hpp"
 #include "lib/telemetry.hpp"
@@ -77,6 +79,8 @@ TEST_F(Dispatch, NamesMatchExactly) {
   };
   const Case cases[] = {
       {"debug_set_channel", R"({"channel":"ui","enabled":true})", "null"},
+      {"lcu_is_connected", R"({"any":"thing"})", "false"},
+      {"LCU_IS_CONNECTED", "{}", "not found: Command LCU_IS_CONNECTED not found"},
       {"no_such_command", "{}", "not found: Command no_such_command not found"},
       {"DEBUG_SET_CHANNEL", "{}", "not found: Command DEBUG_SET_CHANNEL not found"},
       {"debug_set_channel ", "{}", "not found: Command debug_set_channel  not found"},
@@ -117,6 +121,23 @@ TEST_F(Dispatch, ArgumentErrorsNameKeyCommandAndReason) {
       {"telemetry_set_enabled", R"({"enabled":true,"extra":[1,2]})", "null"},
   };
   for (const auto& c : cases) EXPECT_EQ(call(c.name, c.args), c.answer) << c.args;
+}
+
+TEST_F(Dispatch, ClientStatusAndSnapshotAnswerAtOnce) {
+  const std::string idle =
+      R"({"phase":"None","queueId":-1,"gameMode":"","localCellId":-1,"championId":0,)"
+      R"("championPickIntent":0,"canHoverChampion":false,"pickLockedIn":false,)"
+      R"("assignedPosition":"","spell1Id":0,"spell2Id":0,"enemyPicks":[],"allyPicks":[],)"
+      R"("bannedChampionIds":[],"myTeamBans":[],"theirTeamBans":[],"unavailableChampionIds":[],)"
+      R"("pickableChampionIds":null})";
+  EXPECT_EQ(call("lcu_get_champ_select_snapshot", "{}"), idle);  // before any state exists
+  auto lcu = std::make_shared<pravik::lcu::LcuState>();
+  ASSERT_TRUE(state.manage(lcu).has_value());
+  ASSERT_TRUE(state.manage(std::make_shared<pravik::champ_select::ChampSelectState>()).has_value());
+  EXPECT_EQ(call("lcu_is_connected", "{}"), "false");
+  EXPECT_EQ(call("lcu_get_champ_select_snapshot", "{}"), idle);
+  lcu->set(pravik::lcu::LcuConnection{.port = 2999, .auth_token = "t"});
+  EXPECT_EQ(call("lcu_is_connected", "{}"), "true");
 }
 
 TEST_F(Dispatch, DebugChannelOnlyLcuIsKept) {
