@@ -1,5 +1,7 @@
 #include "commands/dragon/cache_store.hpp"
 
+#include "common/utf8.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,43 +24,6 @@ constexpr int max_name_tries = 64;
 
 std::string os_text(int code) {
   return std::system_category().message(code);
-}
-
-// Length of the valid UTF-8 sequence starting at s[i], or 0.
-std::size_t utf8_length(std::string_view s, std::size_t i) {
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = at(i);
-  if (c < 0x80) return 1;
-  std::size_t len = 0;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (std::size_t j = 1; j < len; ++j) {
-    const unsigned char b = at(i + j);
-    if (b < (j == 1 ? lo : 0x80) || b > (j == 1 ? hi : 0xBF)) return 0;
-  }
-  return len;
-}
-
-bool is_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t len = utf8_length(s, i);
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
 }
 
 char32_t decode(std::string_view s, std::size_t i, std::size_t len) {
@@ -87,7 +52,7 @@ bool is_space(char32_t c) {
 std::string trim(std::string_view s) {
   std::size_t begin = 0;
   while (begin < s.size()) {
-    const std::size_t len = utf8_length(s, begin);
+    const std::size_t len = utf8::sequence_length(s, begin);
     if (!is_space(decode(s, begin, len))) break;
     begin += len;
   }
@@ -185,7 +150,7 @@ Result<void> atomic_write(const fs::path& target, std::string_view bytes,
     fs::create_directories(where.parent, ec);
     if (ec) return Error{"create cache dir: " + ec.message()};
   }
-  if (!where.name || !is_utf8(where.name->native())) return Error{"invalid cache file name"};
+  if (!where.name || !utf8::is_valid(where.name->native())) return Error{"invalid cache file name"};
   const std::string name = where.name->native();
   const fs::path final_path = where.parent / name;
 
@@ -224,13 +189,13 @@ Result<void> atomic_write(const fs::path& target, std::string_view bytes,
 
 std::string cache_file_name(const fs::path& path) {
   const Split where = split(path);
-  if (!where.name || !is_utf8(where.name->native())) return "?";
+  if (!where.name || !utf8::is_valid(where.name->native())) return "?";
   return where.name->native();
 }
 
 std::optional<std::string> read_cached_version(const fs::path& root) {
   std::string text;
-  if (!read_whole(version_file(root), text) || !is_utf8(text)) return std::nullopt;
+  if (!read_whole(version_file(root), text) || !utf8::is_valid(text)) return std::nullopt;
   return trim(text);
 }
 

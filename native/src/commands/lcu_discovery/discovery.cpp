@@ -1,5 +1,7 @@
 #include "commands/lcu_discovery/discovery.hpp"
 
+#include "common/utf8.hpp"
+
 #include "net/tcp_probe.hpp"
 
 #include <dirent.h>
@@ -21,47 +23,6 @@ constexpr std::string_view port_prefix = "--app-port=";
 constexpr std::string_view token_prefix = "--remoting-auth-token=";
 // The kernel keeps 15 bytes of a name; more than this is not a comm file.
 constexpr std::size_t max_name = 256;
-
-// Appends `in` as UTF-8 text: each maximal invalid subsequence becomes one U+FFFD.
-void append_utf8_lossy(std::string_view in, std::string& out) {
-  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
-  const std::size_t n = in.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-      out += char(c);
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    }
-    std::size_t j = 1;
-    if (len != 0) {
-      for (; j < len && i + j < n; ++j) {
-        const unsigned char b = s[i + j];
-        if (b < (j == 1 ? lo : 0x80) || b > (j == 1 ? hi : 0xBF)) break;
-      }
-    }
-    if (len != 0 && j == len) {
-      out.append(in.substr(i, len));
-    } else {
-      out += "\xEF\xBF\xBD";
-    }
-    i += j;
-  }
-}
 
 // Reads at most `limit` bytes of a file into `out`; true when the file was longer than that.
 bool read_capped(const std::filesystem::path& path, std::size_t limit, std::string& out, bool& ok) {
@@ -124,7 +85,7 @@ bool ProcFsReader::read(int pid, ProcessInfo& into) {
   if (!ok) return false;
   if (!buffer_.empty() && buffer_.back() == '\n') buffer_.pop_back();
   into.name.clear();
-  append_utf8_lossy(buffer_, into.name);
+  utf8::append_lossy(buffer_, into.name);
 
   // Kernel threads and zombies have an empty command line; an unreadable one counts the same.
   const bool cut = read_capped(dir / "cmdline", max_cmdline_, buffer_, ok);
@@ -141,7 +102,7 @@ bool ProcFsReader::read(int pid, ProcessInfo& into) {
     const auto arg = rest.substr(0, nul);
     if (count == into.args.size()) into.args.emplace_back();
     into.args[count].clear();
-    append_utf8_lossy(arg, into.args[count]);
+    utf8::append_lossy(arg, into.args[count]);
     ++count;
     rest = nul == std::string_view::npos ? std::string_view() : rest.substr(nul + 1);
   }
