@@ -1,6 +1,7 @@
 #include "net/http_client.hpp"
 
 #include "common/utf8.hpp"
+#include "net/header_text.hpp"
 #include "net/tls.hpp"
 
 #include <boost/asio/as_tuple.hpp>
@@ -50,25 +51,6 @@ bool iequals(std::string_view a, std::string_view b) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));
          });
-}
-
-bool is_token(std::string_view s) {
-  static constexpr std::string_view extra = "!#$%&'*+-.^_`|~";
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || extra.find(c) != std::string_view::npos;
-  });
-}
-
-bool is_field_value(std::string_view s) {
-  return std::none_of(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n' || c == 0; });
-}
-
-std::string base64(std::string_view in) {
-  std::string out(4 * ((in.size() + 2) / 3), '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(in.data()), int(in.size()));
-  out.resize(std::size_t(n));
-  return out;
 }
 
 // Best effort for text that is not a URL at all: never show what looks like user:password@.
@@ -148,14 +130,14 @@ Result<Target> parse_target(std::string_view text) {
 }
 
 Result<void> validate(const HttpRequest& req) {
-  if (!is_token(req.method)) return Error{"invalid method \"" + req.method + "\""};
+  if (!is_header_name(req.method)) return Error{"invalid method \"" + req.method + "\""};
   for (const auto& [name, value] : req.headers) {
-    if (!is_token(name)) return Error{"invalid header name \"" + name + "\""};
-    if (!is_field_value(value)) return Error{"invalid value for header \"" + name + "\""};
+    if (!is_header_name(name)) return Error{"invalid header name \"" + name + "\""};
+    if (!is_header_value(value)) return Error{"invalid value for header \"" + name + "\""};
   }
-  if (!is_field_value(req.content_type)) return Error{"invalid content type"};
+  if (!is_header_value(req.content_type)) return Error{"invalid content type"};
   if (req.basic_auth &&
-      (!is_field_value(req.basic_auth->user) || !is_field_value(req.basic_auth->password))) {
+      (!is_header_value(req.basic_auth->user) || !is_header_value(req.basic_auth->password))) {
     // The credentials are base64 encoded, but a line break in them is certainly a mistake.
     return Error{"invalid basic auth credentials"};
   }
@@ -313,7 +295,7 @@ http::request<http::string_body> build_message(const HttpRequest& req, const Tar
   for (const auto& [name, value] : req.headers) msg.insert(name, value);
   if (req.basic_auth) {
     msg.set(http::field::authorization,
-            "Basic " + base64(req.basic_auth->user + ":" + req.basic_auth->password));
+            basic_authorization(req.basic_auth->user, req.basic_auth->password));
   }
   if (req.body) {
     msg.body() = *req.body;
@@ -543,7 +525,9 @@ std::span<const std::byte> HttpResponse::bytes() const noexcept {
   return std::as_bytes(std::span(body_.data(), body_.size()));
 }
 
-std::string HttpResponse::text() const { return utf8::lossy(body_); }
+std::string HttpResponse::text() const {
+  return utf8::lossy(body_);
+}
 
 Result<boost::json::value> HttpResponse::json() const {
   boost::json::stream_parser p;

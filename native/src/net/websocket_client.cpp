@@ -1,5 +1,6 @@
 #include "net/websocket_client.hpp"
 
+#include "net/header_text.hpp"
 #include "net/tls.hpp"
 
 #include <boost/asio/as_tuple.hpp>
@@ -29,17 +30,6 @@ using boost::system::error_code;
 namespace {
 
 constexpr auto tuple_awaitable = asio::as_tuple(asio::use_awaitable);
-
-bool is_token(std::string_view s) {
-  static constexpr std::string_view extra = "!#$%&'*+-.^_`|~";
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || extra.find(c) != std::string_view::npos;
-  });
-}
-
-bool is_field_value(std::string_view s) {
-  return std::none_of(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n' || c == 0; });
-}
 
 // The stream ended without a close frame: a TCP end, a TLS close_notify or a TLS short read.
 bool is_end_of_stream(const error_code& ec) {
@@ -75,7 +65,7 @@ WebSocketClient::~WebSocketClient() = default;
 asio::awaitable<Result<WebSocketClient>> WebSocketClient::connect(WebSocketOptions options) {
   if (!options.tls) co_return Error{"websocket handshake failed: no tls configuration"};
   for (const auto& [name, value] : options.headers) {
-    if (!is_token(name) || !is_field_value(value)) {
+    if (!is_header_name(name) || !is_header_value(value)) {
       co_return Error{"websocket handshake failed: invalid header \"" + name + "\""};
     }
   }
