@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/origin.hpp"
 #include "json/strict.hpp"
 
 namespace pravik::settings {
@@ -22,15 +23,8 @@ bool is_alnum(char c) {
 }
 
 std::optional<std::string> check_origin(std::string_view v) {
-  constexpr std::string_view scheme = "https://";
-  const char* form =
-      "expected an https origin (scheme, host, optional port; no path or trailing slash)";
-  if (!v.starts_with(scheme)) return form;
-  std::string_view authority = v.substr(scheme.size());
-  if (authority.empty() || authority.find_first_of("/?#@ \t\r\n\\") != std::string_view::npos) {
-    return form;
-  }
-  return std::nullopt;
+  if (is_https_origin(v)) return std::nullopt;
+  return "expected an https origin (scheme, host, optional port; no path or trailing slash)";
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "commands/dragon/static_data.hpp"
 
-#include <boost/url/parse.hpp>
-
 #include <cstdlib>
+
+#include "common/origin.hpp"
 
 namespace pravik::dragon {
 
@@ -29,19 +29,6 @@ std::string_view origin_variable(StaticService service) {
   }
   return {};
 }
-
-namespace {
-
-// Scheme, host and optional port: nothing else, so that paths append cleanly.
-bool is_https_origin(std::string_view text) {
-  auto url = boost::urls::parse_absolute_uri(text);
-  if (!url) return false;
-  return url->scheme_id() == boost::urls::scheme::https && url->has_authority() &&
-         !url->host().empty() && !url->has_userinfo() && url->path().empty() && !url->has_query() &&
-         !url->has_fragment() && (!url->has_port() || url->port_number() != 0);
-}
-
-}  // namespace
 
 Result<std::string> static_origin(StaticService service) {
   const std::string variable(origin_variable(service));
