@@ -12,6 +12,7 @@
 #include "commands/champ_select/champ_select_state.hpp"
 #include "commands/lcu/lcu_client.hpp"
 #include "commands/lcu/lcu_state.hpp"
+#include "commands/lcu_ws/ws_task.hpp"
 #include "commands/lolalytics_scraper/api_key.hpp"
 #include "commands/riot/proxy_config.hpp"
 #include "dist_assets.hpp"
@@ -106,6 +107,7 @@ int run() {
   lcu::install_root_cert(settings.get(settings::Name::lcu_root_cert));
   auto& state = app.state();
   (void)state.manage(std::make_shared<lcu::LcuState>());
+  (void)state.manage(std::make_shared<lcu_ws::WsTaskState>());
   (void)state.manage(std::make_shared<champ_select::ChampSelectState>());
   (void)state.manage(std::make_shared<ProxyConfig>(ProxyConfig{
       settings.get(settings::Name::proxy_base_url), settings.get(settings::Name::proxy_api_key)}));
@@ -122,8 +124,8 @@ int run() {
           responder.reject(command_not_found(name));
       });
 
-  app.on_setup([](shell::AppHandle& handle) -> Result<void> {
-    auto done = setup_app(handle);
+  app.on_setup([&runtime](shell::AppHandle& handle) -> Result<void> {
+    auto done = setup_app(handle, runtime);
     if (!done) {
       crash::report(std::string(__FILE__) + ":" + std::to_string(__LINE__) + ":0", done.error());
       std::fprintf(stderr, "setup failed: %s\n", done.error().c_str());

@@ -3,9 +3,14 @@
 #include <iostream>
 #include <memory>
 #include <system_error>
+#include <thread>
 
+#include "commands/champ_select/champ_select_state.hpp"
 #include "commands/dragon/cache_store.hpp"
 #include "commands/dragon/dragon_state.hpp"
+#include "commands/lcu/lcu_state.hpp"
+#include "commands/lcu_ws/ws_task.hpp"
+#include "lib/watcher.hpp"
 #include "net/http_client.hpp"
 
 namespace pravik {
@@ -24,7 +29,33 @@ Result<CachedVersion> open_dragon_cache(const std::filesystem::path& data_dir) {
   return out;
 }
 
-Result<void> setup_app(shell::AppHandle& app) {
+namespace {
+
+Result<void> start_watcher(shell::AppHandle& app, net::Runtime& runtime) {
+  WatcherShared shared{
+      .lcu = app.state().get<lcu::LcuState>(),
+      .tasks = app.state().get<lcu_ws::WsTaskState>(),
+      .champ_select = app.state().get<champ_select::ChampSelectState>(),
+      .emit = [app](std::string name,
+                    boost::json::value payload) { app.emit(std::move(name), std::move(payload)); },
+      .runtime = &runtime,
+  };
+  if (!shared.lcu || !shared.tasks || !shared.champ_select) {
+    return fail("the League client state is not registered");
+  }
+  try {
+    std::thread([shared = std::move(shared)]() mutable {
+      watch_lcu(std::move(shared), WatcherOptions{});
+    }).detach();
+  } catch (const std::system_error& e) {
+    return fail(std::string("failed to spawn thread: ") + e.what());
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void> setup_app(shell::AppHandle& app, net::Runtime& runtime) {
   auto data_dir = app.app_data_dir();
   if (!data_dir) return fail("failed to resolve app data dir: " + data_dir.error());
   auto cache = open_dragon_cache(*data_dir);
@@ -44,7 +75,7 @@ Result<void> setup_app(shell::AppHandle& app) {
   if (auto styled = window->set_title_bar_style(shell::TitleBarStyle::Overlay); !styled) {
     return fail("failed to set the title bar style: " + styled.error());
   }
-  return {};
+  return start_watcher(app, runtime);
 }
 
 }  // namespace pravik

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/result.hpp"
+#include "net/runtime.hpp"
 #include "shell/application.hpp"
 
 namespace pravik {
@@ -19,7 +20,8 @@ struct CachedVersion {
 // that says which version the cache holds.
 Result<CachedVersion> open_dragon_cache(const std::filesystem::path& data_dir);
 
-// The hook itself, given to the shell.
-Result<void> setup_app(shell::AppHandle& app);
+// The hook itself, given to the shell. The run time hosts the League client's WebSocket task and
+// must outlive the watcher thread started here.
+Result<void> setup_app(shell::AppHandle& app, net::Runtime& runtime);
 
 }  // namespace pravik

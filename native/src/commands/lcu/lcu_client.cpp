@@ -30,6 +30,12 @@ void install_root_cert(Result<std::string> pem, net::Timeouts timeouts) {
   s.client.reset();
 }
 
+Result<std::string> lcu_root_cert() {
+  auto& s = slot();
+  std::lock_guard lock(s.m);
+  return s.root;
+}
+
 Result<net::HttpClient> lcu_client() {
   auto& s = slot();
   std::lock_guard lock(s.m);

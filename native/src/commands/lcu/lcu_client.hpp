@@ -37,6 +37,10 @@ inline constexpr net::Timeouts default_timeouts{.connect = connect_timeout,
 // request builds one with the new root.
 void install_root_cert(Result<std::string> pem, net::Timeouts timeouts = default_timeouts);
 
+// The installed root's PEM text (or why there is none), for the event WebSocket, which must
+// trust the same single root as the REST client.
+Result<std::string> lcu_root_cert();
+
 // The shared client, built on first use. Fails with "failed to build LCU HTTP client: {why}";
 // the next call tries again.
 Result<net::HttpClient> lcu_client();
