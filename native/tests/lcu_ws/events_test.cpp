@@ -14,21 +14,9 @@ namespace bj = boost::json;
 using namespace std::chrono_literals;
 using champ_select::ChampSelectSnapshot;
 
-TEST(Base64, EncodesRfc4648Vectors) {
-  const std::pair<std::string_view, std::string_view> cases[] = {{"", ""},
-                                                                 {"f", "Zg=="},
-                                                                 {"fo", "Zm8="},
-                                                                 {"foo", "Zm9v"},
-                                                                 {"foob", "Zm9vYg=="},
-                                                                 {"fooba", "Zm9vYmE="},
-                                                                 {"foobar", "Zm9vYmFy"},
-                                                                 {"\xff\xfe\xfd", "//79"}};
-  for (auto [in, out] : cases) EXPECT_EQ(base64_encode(in), out) << in;
-}
-
-TEST(Base64, AuthorizationOfAnEmptyTokenIsRiotColonAlone) {
+TEST(Authorization, AnEmptyTokenIsRiotColonAlone) {
   EXPECT_EQ(authorization_value(""), "Basic cmlvdDo=");
-  EXPECT_EQ(authorization_value("abc"), "Basic " + base64_encode("riot:abc"));
+  EXPECT_EQ(authorization_value("abc"), "Basic cmlvdDphYmM=");
 }
 
 TEST(Subscriptions, AreCompactFramesInOrder) {

@@ -5,34 +5,15 @@
 
 #include "commands/champ_select/documents.hpp"
 #include "commands/lcu/endpoints.hpp"
+#include "net/header_text.hpp"
 
 namespace pravik::lcu_ws {
 
 namespace bj = boost::json;
 namespace ep = lcu::endpoints;
 
-std::string base64_encode(std::string_view bytes) {
-  static constexpr char alphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-    std::uint32_t group = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
-      group = (group << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-    }
-    for (std::size_t k = 0; k < 4; ++k) {
-      out += k <= n ? alphabet[(group >> (18 - 6 * k)) & 63] : '=';
-    }
-  }
-  return out;
-}
-
 std::string authorization_value(std::string_view auth_token) {
-  std::string credentials = "riot:";
-  credentials += auth_token;
-  return "Basic " + base64_encode(credentials);
+  return net::basic_authorization("riot", auth_token);
 }
 
 const std::array<std::string_view, 3>& subscribed_events() {

@@ -12,9 +12,6 @@
 
 namespace pravik::lcu_ws {
 
-// RFC 4648 Base64 with the standard alphabet and padding, no line breaks.
-std::string base64_encode(std::string_view bytes);
-
 // "Basic " + Base64 of "riot:" + token.
 std::string authorization_value(std::string_view auth_token);
 
