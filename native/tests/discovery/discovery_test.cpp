@@ -2,9 +2,10 @@
 // /proc reader on a made-up tree and on the real fake client, and the detector's probe-first pass.
 #include "commands/lcu_discovery/discovery.hpp"
 
-#include "fake_league.hpp"
-
 #include <gtest/gtest.h>
+
+#include "support/fake_process.hpp"
+#include "support/temp_dir.hpp"
 
 #include <fstream>
 #include <map>
@@ -13,8 +14,8 @@ namespace pravik::lcu {
 using namespace std::string_literals;
 namespace {
 
-using testing::FakeLeague;
-using testing::TempDir;
+using test::FakeProcess;
+using test::TempDir;
 namespace fs = std::filesystem;
 
 struct Case {
@@ -269,6 +270,14 @@ TEST(ClientDetector, ProbesTheKnownPortBeforeScanning) {
 
 class RealProcessTest : public ::testing::Test {
  protected:
+  static std::unique_ptr<FakeProcess> start_league(std::vector<std::string> args) {
+    auto fake = FakeProcess::start({.kind = "league", .pki_dir = pki_->path(), .args = args});
+    if (!fake) throw std::runtime_error(fake.error());
+    return std::move(*fake);
+  }
+  static int client_pid(const FakeProcess& f) {
+    return static_cast<int>(f.info().at("pid").as_int64());
+  }
   static void SetUpTestSuite() { pki_ = new TempDir; }
   static void TearDownTestSuite() {
     delete pki_;
@@ -280,27 +289,29 @@ TempDir* RealProcessTest::pki_ = nullptr;
 
 // Other fake clients may run on this machine at the same time, so the test looks at its own pid.
 TEST_F(RealProcessTest, FindsTheFakeClientThroughProc) {
-  FakeLeague league(pki_->path(), {});
+  auto league = start_league({});
+  const int pid = client_pid(*league);
   ProcessTable table(std::make_unique<ProcFsReader>());
   table.refresh();
-  const auto it = table.processes().find(league.client_pid());
+  const auto it = table.processes().find(pid);
   ASSERT_NE(it, table.processes().end());
   EXPECT_NE(it->second.name.find("LeagueClientUx"), std::string::npos) << it->second.name;
-  EXPECT_EQ(client_from_process(it->second), (DiscoveredClient{league.port(), league.token()}));
+  EXPECT_EQ(client_from_process(it->second),
+            (DiscoveredClient{league->port(), league->text("token")}));
 
   ClientDetector detector(std::make_unique<ProcFsReader>(), [](std::uint16_t) { return false; });
   EXPECT_TRUE(detector.check(std::nullopt).has_value());
 
-  league.stop();
+  league->stop();
   table.refresh();
-  EXPECT_EQ(table.processes().count(league.client_pid()), 0u);
+  EXPECT_EQ(table.processes().count(pid), 0u);
 }
 
 TEST_F(RealProcessTest, SkipsAClientWithoutToken) {
-  FakeLeague league(pki_->path(), {"--no-token-arg"});
+  auto league = start_league({"--no-token-arg"});
   ProcessTable table(std::make_unique<ProcFsReader>());
   table.refresh();
-  const auto it = table.processes().find(league.client_pid());
+  const auto it = table.processes().find(client_pid(*league));
   ASSERT_NE(it, table.processes().end());
   EXPECT_EQ(client_from_process(it->second), std::nullopt);
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.hpp"
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,17 +26,6 @@ using namespace std::string_literals;
 
 class CacheStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp ? tmp : "/tmp") + "/pravik-dragon-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    root_ = templ;
-  }
-  void TearDown() override {
-    std::error_code ignored;  // a leftover folder in the sandbox does no harm
-    fs::remove_all(root_, ignored);
-  }
-
   static std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
@@ -54,7 +45,8 @@ class CacheStoreTest : public ::testing::Test {
     return out;
   }
 
-  fs::path root_;
+  test::TempDir dir_;
+  const fs::path root_ = dir_.path();
 };
 
 TEST_F(CacheStoreTest, WritesIntoMissingDirectoriesAndReplacesTheTarget) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.hpp"
+
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
@@ -126,14 +128,9 @@ class LoopbackServer {
 class HttpClientTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp ? tmp : "/tmp") + "/pravik-net-XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    ASSERT_NE(mkdtemp(buf.data()), nullptr);
-    dir_ = new fs::path(buf.data());
+    dir_ = new test::TempDir;
     server_ = new LoopbackServer;
-    server_->start(*dir_);
+    server_->start(dir_->path());
     // The client finds the test CA the way it finds the system store.
     setenv("SSL_CERT_FILE", (server_->certs() / "ca.pem").c_str(), 1);
     runtime_ = new Runtime;
@@ -143,8 +140,6 @@ class HttpClientTest : public ::testing::Test {
     delete runtime_;
     server_->stop();
     delete server_;
-    std::error_code ignored;
-    fs::remove_all(*dir_, ignored);
     delete dir_;
   }
 
@@ -209,7 +204,7 @@ class HttpClientTest : public ::testing::Test {
     return out;
   }
 
-  static inline fs::path* dir_ = nullptr;
+  static inline test::TempDir* dir_ = nullptr;
   static inline LoopbackServer* server_ = nullptr;
   static inline Runtime* runtime_ = nullptr;
   std::size_t mark_ = 0;

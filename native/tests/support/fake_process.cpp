@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 extern char** environ;
@@ -232,6 +233,23 @@ Result<bj::value> FakeProcess::control(std::string_view method, std::string_view
   bj::value v = bj::parse(reply->body, ec);
   if (ec) return bj::value(bj::string(reply->body));  // a text answer
   return v;
+}
+
+bj::value FakeProcess::call(std::string_view method, std::string_view path,
+                            const std::optional<bj::value>& body) {
+  auto v = control(method, path, body);
+  if (!v) throw std::runtime_error(v.error());
+  return std::move(*v);
+}
+
+bool FakeProcess::wait_for(std::string_view path, const std::function<bool(const bj::value&)>& pred,
+                           std::chrono::milliseconds timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    if (auto v = control("GET", path); v && pred(*v)) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 Result<bj::array> FakeProcess::log(std::string_view query) {

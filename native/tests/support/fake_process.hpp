@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,13 @@ class FakeProcess {
   // 2xx is an error holding the status and the body.
   Result<boost::json::value> control(std::string_view method, std::string_view path,
                                      const std::optional<boost::json::value>& body = std::nullopt);
+  // The same for tests that only go on when it works: a failure throws, which fails the test.
+  boost::json::value call(std::string_view method, std::string_view path,
+                          const std::optional<boost::json::value>& body = std::nullopt);
+  // Polls a control path until `pred` holds for its answer, for at most `timeout`.
+  bool wait_for(std::string_view path, const std::function<bool(const boost::json::value&)>& pred,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
   // GET /log with the given query ("kind=http&path=/x"), the entries in order.
   Result<boost::json::array> log(std::string_view query = "");
 

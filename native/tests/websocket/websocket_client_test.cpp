@@ -3,13 +3,16 @@
 // delayed upgrades, an untrusted certificate, a silent peer, and abort.
 #include "net/websocket_client.hpp"
 
-#include "fake_league.hpp"
+#include <boost/json/parse.hpp>
+
+#include "net/header_text.hpp"
 #include "net/runtime.hpp"
 #include "net/tls.hpp"
 
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
+#include "support/fake_process.hpp"
+#include "support/temp_dir.hpp"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -18,28 +21,33 @@ namespace pravik::net {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeLeague;
-using testing::TempDir;
+using test::FakeProcess;
+using test::TempDir;
 namespace json = boost::json;
 
 const std::string phase_event = "OnJsonApiEvent_lol-gameflow_v1_gameflow-phase";
 
-std::string base64(const std::string& in) {
-  std::string out(4 * ((in.size() + 2) / 3), '\0');
-  out.resize(std::size_t(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                         reinterpret_cast<const unsigned char*>(in.data()),
-                                         int(in.size()))));
-  return out;
+std::unique_ptr<FakeProcess> start_league(const TempDir& pki, std::vector<std::string> args) {
+  auto fake =
+      FakeProcess::start({.kind = "league", .pki_dir = pki.path(), .args = std::move(args)});
+  if (!fake) throw std::runtime_error(fake.error());
+  return std::move(*fake);
 }
 
-WebSocketOptions options_for(const FakeLeague& lc, const std::string& token) {
+std::string root_pem(const FakeProcess& lc) {
+  auto pem = lc.read_file("lcuCaFile");
+  if (!pem) throw std::runtime_error(pem.error());
+  return *pem;
+}
+
+WebSocketOptions options_for(const FakeProcess& lc, const std::string& token) {
   WebSocketOptions o;
   o.host = "127.0.0.1";
   o.port = lc.port();
-  auto tls = make_tls_context(lc.root_pem());
+  auto tls = make_tls_context(root_pem(lc));
   EXPECT_TRUE(tls.has_value());
   if (tls) o.tls = *tls;
-  o.headers = {{"Authorization", "Basic " + base64("riot:" + token)}};
+  o.headers = {{"Authorization", basic_authorization("riot", token)}};
   o.handshake_timeout = 10s;
   return o;
 }
@@ -53,7 +61,7 @@ class WebSocketClientTest : public ::testing::Test {
   static void SetUpTestSuite() {
     pki_ = new TempDir;
     runtime_ = new Runtime;
-    league_ = new FakeLeague(pki_->path(), {});
+    league_ = start_league(*pki_, {}).release();
   }
   static void TearDownTestSuite() {
     delete league_;
@@ -64,7 +72,9 @@ class WebSocketClientTest : public ::testing::Test {
   Result<WebSocketClient> connect(WebSocketOptions o) {
     return runtime_->block_on(WebSocketClient::connect(std::move(o)));
   }
-  Result<WebSocketClient> connect() { return connect(options_for(*league_, league_->token())); }
+  Result<WebSocketClient> connect() {
+    return connect(options_for(*league_, league_->text("token")));
+  }
 
   // One read, given up (and aborted) after ten seconds so a missing frame fails instead of hanging.
   WsRead read(WebSocketClient& ws) {
@@ -78,7 +88,7 @@ class WebSocketClientTest : public ::testing::Test {
   }
 
   static std::size_t open_sockets() {
-    return league_->control("GET", "/ws").as_object().at("clients").as_array().size();
+    return league_->call("GET", "/ws").as_object().at("clients").as_array().size();
   }
   // Waits until the fake holds exactly n open sockets (closed ones of earlier tests are gone).
   static bool sockets_become(std::size_t n) {
@@ -89,15 +99,15 @@ class WebSocketClientTest : public ::testing::Test {
 
   static TempDir* pki_;
   static Runtime* runtime_;
-  static FakeLeague* league_;
+  static FakeProcess* league_;
 };
 TempDir* WebSocketClientTest::pki_ = nullptr;
 Runtime* WebSocketClientTest::runtime_ = nullptr;
-FakeLeague* WebSocketClientTest::league_ = nullptr;
+FakeProcess* WebSocketClientTest::league_ = nullptr;
 
 TEST_F(WebSocketClientTest, SubscribesAndReceivesPushedEvents) {
   ASSERT_TRUE(sockets_become(0));
-  league_->control("DELETE", "/log");
+  league_->call("DELETE", "/log");
   auto ws = connect();
   ASSERT_TRUE(ws.has_value()) << ws.error();
 
@@ -109,9 +119,8 @@ TEST_F(WebSocketClientTest, SubscribesAndReceivesPushedEvents) {
     return clients.size() == 1 && clients[0].as_object().at("subscriptions").as_array().size() == 1;
   }));
 
-  league_->control(
-      "POST", "/event",
-      json::object{{"uri", "/lol-gameflow/v1/gameflow-phase"}, {"data", "ChampSelect"}});
+  league_->call("POST", "/event",
+                json::object{{"uri", "/lol-gameflow/v1/gameflow-phase"}, {"data", "ChampSelect"}});
   auto got = read(*ws);
   ASSERT_TRUE(std::holds_alternative<WsMessage>(got));
   const auto& message = std::get<WsMessage>(got);
@@ -122,7 +131,7 @@ TEST_F(WebSocketClientTest, SubscribesAndReceivesPushedEvents) {
   EXPECT_EQ(event.at(2).as_object().at("data"), json::value("ChampSelect"));
 
   // What the fake saw: the credentials, no subprotocol, the subscription text as sent.
-  const auto log = league_->control("GET", "/log").as_array();
+  const auto log = league_->call("GET", "/log").as_array();
   bool opened = false, received = false;
   for (const auto& e : log) {
     const auto& entry = e.as_object();
@@ -131,7 +140,7 @@ TEST_F(WebSocketClientTest, SubscribesAndReceivesPushedEvents) {
       EXPECT_EQ(entry.at("status"), 101);
       EXPECT_TRUE(entry.at("protocols").is_null());
       EXPECT_EQ(entry.at("headers").as_object().at("authorization"),
-                json::value("Basic " + base64("riot:" + league_->token())));
+                json::value(basic_authorization("riot", league_->text("token"))));
     }
     if (entry.at("kind") == "ws-recv") {
       received = true;
@@ -154,9 +163,9 @@ TEST_F(WebSocketClientTest, SkipsPingsAndKeepsBinaryFramesApart) {
   auto ws = connect();
   ASSERT_TRUE(ws.has_value()) << ws.error();
   ASSERT_TRUE(sockets_become(1));
-  league_->control("POST", "/ws/send", json::object{{"ping", true}});
-  league_->control("POST", "/ws/send", json::object{{"binaryBase64", "AAEC"}});
-  league_->control("POST", "/ws/send", json::object{{"text", "not json"}});
+  league_->call("POST", "/ws/send", json::object{{"ping", true}});
+  league_->call("POST", "/ws/send", json::object{{"binaryBase64", "AAEC"}});
+  league_->call("POST", "/ws/send", json::object{{"text", "not json"}});
 
   auto first = read(*ws);
   ASSERT_TRUE(std::holds_alternative<WsMessage>(first));
@@ -194,8 +203,8 @@ TEST_F(WebSocketClientTest, TellsTheServersEndingsApart) {
     auto ws = connect();
     ASSERT_TRUE(ws.has_value()) << ws.error();
     ASSERT_TRUE(sockets_become(1));
-    league_->control("POST", "/ws/drop",
-                     json::object{{"mode", c.mode}, {"code", 4000}, {"reason", "bye"}});
+    league_->call("POST", "/ws/drop",
+                  json::object{{"mode", c.mode}, {"code", 4000}, {"reason", "bye"}});
     c.check(read(*ws));
     // After the end the stream answers at once, with a fault.
     EXPECT_TRUE(std::holds_alternative<Error>(read(*ws)));
@@ -207,7 +216,7 @@ TEST_F(WebSocketClientTest, RefusesBadCredentialsAndBadHeaders) {
   ASSERT_FALSE(wrong.has_value());
   EXPECT_EQ(wrong.error(), "websocket handshake failed: upgrade declined with status 401");
 
-  auto o = options_for(*league_, league_->token());
+  auto o = options_for(*league_, league_->text("token"));
   o.headers.emplace_back("X-Injected", "a\r\nHost: elsewhere");
   auto bad = connect(std::move(o));
   ASSERT_FALSE(bad.has_value());
@@ -225,10 +234,10 @@ TEST_F(WebSocketClientTest, AbortEndsAPendingRead) {
 }
 
 TEST_F(WebSocketClientTest, FailsTheHandshakeOfAnUntrustedCertificate) {
-  FakeLeague other(pki_->path(), {"--cert", "other"});
-  auto o = options_for(other, other.token());
+  auto other = start_league(*pki_, {"--cert", "other"});
+  auto o = options_for(*other, other->text("token"));
   // Trust only the League Client root, which did not sign the other authority's certificate.
-  o.tls = *make_tls_context(league_->root_pem());
+  o.tls = *make_tls_context(root_pem(*league_));
   auto ws = connect(std::move(o));
   ASSERT_FALSE(ws.has_value());
   EXPECT_NE(ws.error().find("tls handshake failed: certificate verify failed"), std::string::npos)
@@ -238,11 +247,11 @@ TEST_F(WebSocketClientTest, FailsTheHandshakeOfAnUntrustedCertificate) {
 TEST_F(WebSocketClientTest, ConnectsOnceTheClientAcceptsUpgrades) {
   // The port opens after 1 s and upgrades are refused until 3 s after start, as a starting client
   // does; attempts 100 ms apart see both kinds of failure before they get through.
-  FakeLeague late(pki_->path(), {"--listen-delay-ms", "1000", "--ws-delay-ms", "3000"});
+  auto late = start_league(*pki_, {"--listen-delay-ms", "1000", "--ws-delay-ms", "3000"});
   bool refused = false, declined = false;
   std::optional<WebSocketClient> ws;
   for (int attempt = 0; attempt < 300 && !ws; ++attempt) {
-    auto r = connect(options_for(late, late.token()));
+    auto r = connect(options_for(*late, late->text("token")));
     if (r) {
       ws.emplace(std::move(*r));
       break;
@@ -268,7 +277,7 @@ TEST_F(WebSocketClientTest, GivesUpOnASilentPeerAfterTheHandshakeTimeout) {
   socklen_t len = sizeof addr;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
 
-  auto o = options_for(*league_, league_->token());
+  auto o = options_for(*league_, league_->text("token"));
   o.port = ntohs(addr.sin_port);
   o.handshake_timeout = 300ms;
   auto ws = connect(std::move(o));
