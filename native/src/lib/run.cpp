@@ -134,11 +134,17 @@ int run() {
     return done;
   });
 
+  int status = 0;
   if (auto done = app.run(); !done) {
     std::fprintf(stderr, "error while running the application: %s\n", done.error().c_str());
-    return 1;
+    status = 1;
   }
-  return 0;
+  // The watcher thread and the command tasks never stop by themselves and still use the run time,
+  // the state objects and the window's handle, so the process ends here rather than tearing those
+  // down under them. Events still queued for telemetry are dropped, as at any exit.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
 }
 
 }  // namespace pravik
