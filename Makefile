@@ -47,10 +47,10 @@ bench: setup web
 	$(CMAKE) --build build/bench -j $(JOBS)
 	scripts/bench build/bench
 
-format:
+format: setup
 	find native bench -name '*.cpp' -o -name '*.hpp' | grep -v node_modules | xargs clang-format -i
 
-lint:
+lint: setup
 	find native bench -name '*.cpp' -o -name '*.hpp' | grep -v node_modules | xargs clang-format --dry-run --Werror
 
 clean:
