@@ -243,11 +243,11 @@ TEST_F(OwnTable, IntegerLimitsAndOptionalArguments) {
 
 TEST_F(OwnTable, TasksAnswerOnceEachInAnyOrder) {
   Answer slow, fast;
-  EXPECT_EQ(call_own("slow_task", R"({"ms":300})", slow), "");
+  EXPECT_EQ(call_own("slow_task", R"({"ms":2000})", slow), "");
   EXPECT_EQ(call_own("slow_task", R"({"ms":1})", fast), "");
   EXPECT_EQ(fast.wait(), "1");
   EXPECT_EQ(slow.count(), 0);  // the later call answered first
-  EXPECT_EQ(slow.wait(), "300");
+  EXPECT_EQ(slow.wait(), "2000");
   EXPECT_EQ(call_own("slow_task", R"({"ms":"x"})"),
             "error: invalid args `ms` for command `slow_task`: invalid type: string \"x\", "
             "expected i32");

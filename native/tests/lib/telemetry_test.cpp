@@ -102,8 +102,9 @@ TEST(Telemetry, BurstAgainstStalledHostNeverBlocksAndIsBounded) {
   client->hold(true);
   auto t = tl::Telemetry::start(client);
   t->set_install_id("id");
-  for (int i = 0; i < 200; ++i) t->capture("$exception", bj::object{{"i", i}});
-  client->wait_for(1);  // the sender took one and stalls on it; 128 more wait in the queue
+  t->capture("$exception", bj::object{{"i", 0}});
+  client->wait_for(1);  // the sender took the first and stalls on it
+  for (int i = 1; i < 200; ++i) t->capture("$exception", bj::object{{"i", i}});
   client->hold(false);
   auto sent = client->wait_for(129);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
