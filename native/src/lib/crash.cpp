@@ -70,6 +70,11 @@ std::string describe(const std::exception_ptr& e) {
   }
 }
 
+std::string location(std::source_location where) {
+  return std::string(where.file_name()) + ":" + std::to_string(where.line()) + ":" +
+         std::to_string(where.column());
+}
+
 void report(std::string_view location, std::string_view message) {
   std::ostringstream trace;
   trace << boost::stacktrace::stacktrace();

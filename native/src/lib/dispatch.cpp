@@ -15,7 +15,7 @@ namespace {
 // A command that throws still answers its call; the fault is reported like a crash.
 std::string crashed(std::string_view name, const std::exception_ptr& e) {
   std::string message = crash::describe(e);
-  crash::report(std::string(__FILE__) + ":" + std::to_string(__LINE__) + ":0", message);
+  crash::report(crash::location(), message);
   return "command " + std::string(name) + " failed: " + message;
 }
 

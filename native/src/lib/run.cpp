@@ -127,7 +127,7 @@ int run() {
   app.on_setup([&runtime](shell::AppHandle& handle) -> Result<void> {
     auto done = setup_app(handle, runtime);
     if (!done) {
-      crash::report(std::string(__FILE__) + ":" + std::to_string(__LINE__) + ":0", done.error());
+      crash::report(crash::location(), done.error());
       std::fprintf(stderr, "setup failed: %s\n", done.error().c_str());
       std::exit(101);
     }

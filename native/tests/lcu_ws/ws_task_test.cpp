@@ -50,6 +50,17 @@ bj::object read_fixture(const std::string& name) {
   return doc && doc->is_object() ? doc->get_object() : bj::object{};
 }
 
+// The snapshot of a fresh champion select built from a fixture's three documents.
+ChampSelectSnapshot hydrated(const bj::object& draft) {
+  ChampSelectSnapshot s;
+  s.phase = "ChampSelect";
+  champ_select::apply_gameflow_value(draft.at("gameflow"), s);
+  champ_select::apply_session_value(draft.at("session"), s);
+  s.pickable_champion_ids = champ_select::champion_ids(draft.at("pickable"));
+  s.retain_local_availability();
+  return s;
+}
+
 WsTaskOptions fast(Recorder& rec, std::chrono::milliseconds initial = 20ms,
                    std::chrono::milliseconds max = 160ms,
                    std::chrono::milliseconds long_attempt = 30s) {
@@ -194,12 +205,7 @@ TEST_F(WsTaskTest, ScriptedChampSelectPublishesEachChangeOnce) {
   start(fast(rec_));
 
   // The documents of a fresh champion select, as the client pushes them.
-  ChampSelectSnapshot expected;
-  expected.phase = "ChampSelect";
-  champ_select::apply_gameflow_value(draft.at("gameflow"), expected);
-  champ_select::apply_session_value(draft.at("session"), expected);
-  expected.pickable_champion_ids = champ_select::champion_ids(draft.at("pickable"));
-  expected.retain_local_availability();
+  ChampSelectSnapshot expected = hydrated(draft);
   std::vector<std::string> want{champ_select::to_json_text(expected)};
 
   control("POST", "/state",
@@ -251,12 +257,7 @@ TEST_F(WsTaskTest, AnAttemptThatStartsInChampSelectPublishesAtOnce) {
                      {"emit", false}});
   start(fast(rec_));
   ASSERT_TRUE(rec_.wait([&] { return !rec_.payloads(update).empty(); }));
-  ChampSelectSnapshot expected;
-  expected.phase = "ChampSelect";
-  champ_select::apply_gameflow_value(draft.at("gameflow"), expected);
-  champ_select::apply_session_value(draft.at("session"), expected);
-  expected.pickable_champion_ids = champ_select::champion_ids(draft.at("pickable"));
-  expected.retain_local_availability();
+  ChampSelectSnapshot expected = hydrated(draft);
   EXPECT_EQ(rec_.payloads(update).front(), champ_select::to_json_text(expected));
 }
 
