@@ -2,7 +2,7 @@
 // HTTP on an ephemeral loopback port). Started by ctest inside xvfb-run.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
 import os from "node:os";
@@ -98,6 +98,8 @@ test("the shell fixture in a real web view", async (t) => {
   fs.writeFileSync(path.join(allowed, "in.png"), png);
   fs.writeFileSync(path.join(outside, "secret.png"), png);
   fs.symlinkSync(path.join(outside, "secret.png"), path.join(allowed, "escape.png"));
+  // A FIFO without a writer: opening it for reading the ordinary way waits forever.
+  execFileSync("mkfifo", [path.join(allowed, "pipe.png")]);
 
   const session = await startSession(fixtureApp, ["--allow", allowed]);
   t.after(async () => {
@@ -195,9 +197,49 @@ test("the shell fixture in a real web view", async (t) => {
     assert.deepEqual(await load(encoded(path.join(allowed, "in.png")) + "%00"), { loaded: false });
   });
 
+  await t.test("a FIFO in the scope does not hold up the window", async () => {
+    const load = (url) =>
+      run(
+        `const [url, done] = arguments;
+         const img = new Image();
+         img.onload = () => done({ loaded: true });
+         img.onerror = () => done({ loaded: false });
+         img.src = url;`,
+        url,
+      );
+    const fifo = "asset://localhost/" + encodeURIComponent(path.join(allowed, "pipe.png"));
+    assert.deepEqual(await load(fifo), { loaded: false });
+    assert.deepEqual(await call("echo", { after: "fifo" }), { ok: true, value: { after: "fifo" } });
+  });
+
   await t.test("the content security policy is enforced", async () => {
     const probe = await run(`arguments[0](window.cspProbe)`);
     assert.deepEqual(probe, { eval: "blocked", injectedInline: false, staticInline: true });
+  });
+
+  await t.test("a file of the page opened as a document gets the policy and no bridge", async () => {
+    await wd("POST", `/session/${session.id}/url`, { url: "pravik://localhost/logo.svg" });
+    assert.equal(await wd("GET", `/session/${session.id}/url`), "pravik://localhost/logo.svg");
+    const seen = await run(
+      `const done = arguments[0];
+       let evalRan = false;
+       try { eval("1 + 1"); evalRan = true; } catch (e) { evalRan = false; }
+       const handler = window.webkit?.messageHandlers?.pravik;
+       const reply = handler
+         ? handler.postMessage(JSON.stringify({ cmd: "echo", args: { from: "svg" } }))
+         : Promise.reject(new Error("no message handler"));
+       reply.then(
+         (value) => done({ evalRan, answered: value }),
+         (error) => done({ evalRan, refused: String(error?.message ?? error) }));`,
+    );
+    assert.deepEqual(seen, {
+      evalRan: false,
+      refused: "commands are accepted only from the application's own page",
+    });
+    await wd("POST", `/session/${session.id}/url`, { url: "pravik://localhost/index.html" });
+    await run(`const done = arguments[0];
+      const wait = () => window.fixtureReady ? done(true) : setTimeout(wait, 20);
+      wait();`);
   });
 
   await t.test("navigation away and new windows are refused", async () => {
