@@ -254,8 +254,22 @@ test("the shell fixture in a real web view", async (t) => {
   });
 });
 
+// The idle champion-select snapshot, as the program writes it.
+const IDLE_SNAPSHOT =
+  '{"phase":"None","queueId":-1,"gameMode":"","localCellId":-1,"championId":0,' +
+  '"championPickIntent":0,"canHoverChampion":false,"pickLockedIn":false,"assignedPosition":"",' +
+  '"spell1Id":0,"spell2Id":0,"enemyPicks":[],"allyPicks":[],"bannedChampionIds":[],' +
+  '"myTeamBans":[],"theirTeamBans":[],"unavailableChampionIds":[],"pickableChampionIds":null}';
+
 test("the real program opens its window with the embedded page", async (t) => {
-  const session = await startSession(realApp);
+  // A file already in the game-data cache, which the setup hook allows in the asset protocol.
+  const cache = path.join(process.env.XDG_DATA_HOME, "com.ostrel.pravik", "dragon_cache");
+  const cached = path.join(cache, "window-test", "pixel.png");
+  fs.mkdirSync(path.dirname(cached), { recursive: true });
+  fs.copyFileSync(new URL("./page/pixel.png", import.meta.url), cached);
+
+  // With a process list of its own, no fake League Client of another test can be found.
+  const session = await startSession(new URL("./own_process_list.sh", import.meta.url).pathname);
   t.after(() => session.end());
   assert.equal(await wd("GET", `/session/${session.id}/url`), "pravik://localhost/index.html");
   assert.equal(await wd("GET", `/session/${session.id}/title`), "Pravik");
@@ -286,6 +300,38 @@ test("the real program opens its window with the embedded page", async (t) => {
     { e: 'invalid args `enabled` for command `telemetry_set_enabled`: invalid type: string "no", expected a boolean' },
     { e: "Command Telemetry_set_enabled not found" },
   ]);
+
+  // No League Client: the starting values, the second byte for byte as the native side sends it.
+  const raw = await session.run(
+    `const done = arguments[0];
+     const post = (cmd) => window.webkit.messageHandlers.pravik.postMessage(JSON.stringify({ cmd, args: {} }));
+     Promise.all([post("lcu_is_connected"), post("lcu_get_champ_select_snapshot")]).then(
+       done,
+       (error) => done({ error: String(error?.message ?? error) }));`,
+  );
+  assert.deepEqual(raw, ["false", IDLE_SNAPSHOT]);
+  const connected = await session.run(
+    `const done = arguments[0];
+     window.__PRAVIK__.invoke("lcu_is_connected", {}).then(done, (error) => done({ error }));`,
+  );
+  assert.equal(connected, false);
+
+  // The watcher tells the page after every pass.
+  const status = await session.run(
+    `const done = arguments[0];
+     window.__PRAVIK__.listen("lcu-status", (event) => done(event));`,
+  );
+  assert.deepEqual(status, { event: "lcu-status", payload: false });
+
+  const image = await session.run(
+    `const [url, done] = arguments;
+     const img = new Image();
+     img.onload = () => done({ loaded: true, width: img.naturalWidth });
+     img.onerror = () => done({ loaded: false });
+     img.src = url;`,
+    "asset://localhost/" + encodeURIComponent(cached),
+  );
+  assert.deepEqual(image, { loaded: true, width: 4 });
 
   // The window cannot be made smaller than its minimum inner size.
   await wd("POST", `/session/${session.id}/window/rect`, { width: 400, height: 300 });
