@@ -12,6 +12,7 @@ const fixtureApp = process.env.PRAVIK_FIXTURE_APP;
 const realApp = process.env.PRAVIK_APP;
 const driverPath = process.env.PRAVIK_WEBDRIVER ?? "/usr/bin/WebKitWebDriver";
 const DROPPED = "command ended without an answer";
+const OWN_PAGE_ONLY = "commands are accepted only from the application's own page";
 
 let driver;
 let base;
@@ -57,6 +58,25 @@ async function startSession(binary, args = []) {
     const wait = () => (document.readyState === "complete" && window.__PRAVIK__) ? done(true) : setTimeout(wait, 20);
     wait();`);
   return { id, run, end: () => wd("DELETE", `/session/${id}`) };
+}
+
+// Opens `url` as the top-level document, then tries eval and a raw bridge call there.
+async function openAsDocument(session, url, command) {
+  await wd("POST", `/session/${session.id}/url`, { url });
+  assert.equal(await wd("GET", `/session/${session.id}/url`), url);
+  return session.run(
+    `const [command, done] = arguments;
+     let evalRan = false;
+     try { eval("1 + 1"); evalRan = true; } catch (e) { evalRan = false; }
+     const handler = window.webkit?.messageHandlers?.pravik;
+     const reply = handler
+       ? handler.postMessage(JSON.stringify({ cmd: command, args: {} }))
+       : Promise.reject(new Error("no message handler"));
+     reply.then(
+       (value) => done({ evalRan, answered: value }),
+       (error) => done({ evalRan, refused: String(error?.message ?? error) }));`,
+    command,
+  );
 }
 
 before(async () => {
@@ -218,23 +238,9 @@ test("the shell fixture in a real web view", async (t) => {
   });
 
   await t.test("a file of the page opened as a document gets the policy and no bridge", async () => {
-    await wd("POST", `/session/${session.id}/url`, { url: "pravik://localhost/logo.svg" });
-    assert.equal(await wd("GET", `/session/${session.id}/url`), "pravik://localhost/logo.svg");
-    const seen = await run(
-      `const done = arguments[0];
-       let evalRan = false;
-       try { eval("1 + 1"); evalRan = true; } catch (e) { evalRan = false; }
-       const handler = window.webkit?.messageHandlers?.pravik;
-       const reply = handler
-         ? handler.postMessage(JSON.stringify({ cmd: "echo", args: { from: "svg" } }))
-         : Promise.reject(new Error("no message handler"));
-       reply.then(
-         (value) => done({ evalRan, answered: value }),
-         (error) => done({ evalRan, refused: String(error?.message ?? error) }));`,
-    );
-    assert.deepEqual(seen, {
+    assert.deepEqual(await openAsDocument(session, "pravik://localhost/logo.svg", "echo"), {
       evalRan: false,
-      refused: "commands are accepted only from the application's own page",
+      refused: OWN_PAGE_ONLY,
     });
     await wd("POST", `/session/${session.id}/url`, { url: "pravik://localhost/index.html" });
     await run(`const done = arguments[0];
@@ -332,6 +338,13 @@ test("the real program opens its window with the embedded page", async (t) => {
     "asset://localhost/" + encodeURIComponent(cached),
   );
   assert.deepEqual(image, { loaded: true, width: 4 });
+
+  // The favicon opened as the page: the policy holds there too, and the bridge does not serve it.
+  assert.deepEqual(await openAsDocument(session, "pravik://localhost/favicon.svg", "lcu_is_connected"), {
+    evalRan: false,
+    refused: OWN_PAGE_ONLY,
+  });
+  await wd("POST", `/session/${session.id}/url`, { url: "pravik://localhost/index.html" });
 
   // The window cannot be made smaller than its minimum inner size.
   await wd("POST", `/session/${session.id}/window/rect`, { width: 400, height: 300 });
