@@ -9,7 +9,8 @@ import os from "node:os";
 import path from "node:path";
 
 const fixtureApp = process.env.PRAVIK_FIXTURE_APP;
-const realApp = process.env.PRAVIK_APP;
+// Runs the real program ($PRAVIK_APP) with a process list of its own.
+const realApp = new URL("./own_process_list.sh", import.meta.url).pathname;
 const driverPath = process.env.PRAVIK_WEBDRIVER ?? "/usr/bin/WebKitWebDriver";
 const DROPPED = "command ended without an answer";
 const OWN_PAGE_ONLY = "commands are accepted only from the application's own page";
@@ -275,7 +276,7 @@ test("the real program opens its window with the embedded page", async (t) => {
   fs.copyFileSync(new URL("./page/pixel.png", import.meta.url), cached);
 
   // With a process list of its own, no fake League Client of another test can be found.
-  const session = await startSession(new URL("./own_process_list.sh", import.meta.url).pathname);
+  const session = await startSession(realApp);
   t.after(() => session.end());
   assert.equal(await wd("GET", `/session/${session.id}/url`), "pravik://localhost/index.html");
   assert.equal(await wd("GET", `/session/${session.id}/title`), "Pravik");
