@@ -1,18 +1,124 @@
 #include "lib/crash.hpp"
 
+// Before any other header: it declares __cxa_throw, which this file defines.
+#include <cxxabi.h>
+
+#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
-#include <boost/stacktrace.hpp>
+#include <boost/stacktrace/frame.hpp>
+#include <boost/stacktrace/safe_dump_to.hpp>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <optional>
+#include <span>
+#include <typeinfo>
 
 #include "lib/telemetry.hpp"
 
 namespace pravik::crash {
 namespace {
+
+using Address = boost::stacktrace::frame::native_frame_ptr_t;
+constexpr std::size_t max_frames = 64;
+
+// A backtrace as return addresses; terminated by a null entry when shorter than the array.
+struct Frames {
+  std::array<Address, max_frames + 1> addresses{};
+
+  std::span<const Address> view() const {
+    std::size_t n = 0;
+    while (n < max_frames && addresses[n] != nullptr) ++n;
+    return {addresses.data(), n};
+  }
+};
+
+// The last throw of this thread. Filled by the __cxa_throw hook below, with no allocation.
+struct ThrowRecord {
+  const void* object = nullptr;
+  const std::type_info* type = nullptr;
+  Frames frames;
+};
+thread_local ThrowRecord last_throw;
+
+void record_throw(const void* object, const std::type_info* type) {
+  last_throw.object = object;
+  last_throw.type = type;
+  last_throw.frames.addresses.fill(nullptr);
+  boost::stacktrace::safe_dump_to(last_throw.frames.addresses.data(),
+                                  sizeof last_throw.frames.addresses);
+}
+
+Frames current_frames() {
+  Frames frames;
+  boost::stacktrace::safe_dump_to(frames.addresses.data(), sizeof frames.addresses);
+  return frames;
+}
+
+// A return address points after its call, which may already be the next line (or, after a call
+// that does not return, the next function): the byte before it is the call itself.
+boost::stacktrace::frame call_site(Address address) {
+  return boost::stacktrace::frame(static_cast<const char*>(address) - 1);
+}
+
+const void* program_base() {
+  static const void* base = [] {
+    Dl_info info{};
+    return ::dladdr(reinterpret_cast<const void*>(&install_hooks), &info) != 0 ? info.dli_fbase
+                                                                               : nullptr;
+  }();
+  return base;
+}
+
+// The program's own code: linked into the executable and compiled from a file of the repository
+// (the build makes those paths relative; system headers, such as the run time's and the standard
+// library's templates, keep their absolute paths). This module's own frames do not count.
+std::optional<std::string> own_location(Address address) {
+  Dl_info info{};
+  if (::dladdr(address, &info) == 0 || info.dli_fbase != program_base()) return std::nullopt;
+  const auto frame = call_site(address);
+  const std::string file = frame.source_file();
+  if (file.empty() || file.front() == '/' || file.starts_with("../") || file == __FILE__) {
+    return std::nullopt;
+  }
+  return file + ":" + std::to_string(frame.source_line()) + ":0";
+}
+
+std::optional<std::string> first_own_location(std::span<const Address> frames) {
+  for (Address address : frames) {
+    if (auto where = own_location(address)) return where;
+  }
+  return std::nullopt;
+}
+
+std::string render(std::span<const Address> frames) {
+  std::string out;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    out += (i < 10 ? " " : "") + std::to_string(i) + "# " +
+           boost::stacktrace::to_string(call_site(frames[i])) + "\n";
+  }
+  return out;
+}
+
+// The frames of `e`'s throw, when it is the last one this thread recorded.
+std::optional<Frames> throw_frames(const std::exception_ptr& e) {
+  if (!e || last_throw.type == nullptr) return std::nullopt;
+  const void* object = nullptr;
+  const std::type_info* type = nullptr;
+  try {
+    std::rethrow_exception(e);  // the same object again; the hook sees no new throw
+  } catch (const std::exception& ex) {
+    object = dynamic_cast<const void*>(&ex);
+  } catch (...) {
+    type = abi::__cxa_current_exception_type();
+  }
+  const bool same = object != nullptr ? object == last_throw.object
+                                      : type != nullptr && *type == *last_throw.type;
+  if (!same) return std::nullopt;
+  return last_throw.frames;
+}
 
 std::terminate_handler previous_terminate = nullptr;
 
@@ -21,8 +127,16 @@ std::array<struct sigaction, fatal_signals.size()> previous_actions{};
 
 void on_terminate() {
   std::string message = "terminate called without an active exception";
-  if (auto e = std::current_exception()) message = describe(e);
-  report("<terminate>:0:0", message);
+  std::optional<Frames> frames;
+  if (auto e = std::current_exception()) {
+    message = describe(e);
+    frames = throw_frames(e);
+  }
+  // Without a recorded throw the stack of the call to std::terminate is the best there is; for an
+  // exception that nothing caught it still holds the throw.
+  if (!frames) frames = current_frames();
+  const auto where = first_own_location(frames->view());
+  telemetry::report_panic(where ? *where : "<terminate>:0:0", message, render(frames->view()));
   if (previous_terminate != nullptr) previous_terminate();
   std::abort();
 }
@@ -76,9 +190,17 @@ std::string location(std::source_location where) {
 }
 
 void report(std::string_view location, std::string_view message) {
-  std::ostringstream trace;
-  trace << boost::stacktrace::stacktrace();
-  telemetry::report_panic(location, message, trace.str());
+  const Frames frames = current_frames();
+  telemetry::report_panic(location, message, render(frames.view()));
+}
+
+void report_exception(const std::exception_ptr& e, std::string_view command) {
+  const auto frames = throw_frames(e);
+  const auto where = frames ? first_own_location(frames->view()) : std::nullopt;
+  std::string location = where ? *where : "<unknown>:0:0";
+  if (!command.empty()) location += " in command " + std::string(command);
+  const Frames trace = frames ? *frames : current_frames();
+  telemetry::report_panic(location, describe(e), render(trace.view()));
 }
 
 void install_hooks() {
@@ -93,3 +215,16 @@ void install_hooks() {
 }
 
 }  // namespace pravik::crash
+
+// Every throw of the program passes here first (the executable's definition is found before the
+// C++ run time's), records where it came from, and goes on as usual.
+namespace __cxxabiv1 {
+extern "C" void __cxa_throw(void* object, std::type_info* type, void (*destroy)(void*)) {
+  pravik::crash::record_throw(object, type);
+  using Throw = void (*)(void*, std::type_info*, void (*)(void*));
+  static const auto next = reinterpret_cast<Throw>(::dlsym(RTLD_NEXT, "__cxa_throw"));
+  if (next == nullptr) std::abort();
+  next(object, type, destroy);
+  __builtin_unreachable();
+}
+}  // namespace __cxxabiv1

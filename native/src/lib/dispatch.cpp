@@ -14,9 +14,8 @@ namespace {
 
 // A command that throws still answers its call; the fault is reported like a crash.
 std::string crashed(std::string_view name, const std::exception_ptr& e) {
-  std::string message = crash::describe(e);
-  crash::report(crash::location(), message);
-  return "command " + std::string(name) + " failed: " + message;
+  crash::report_exception(e, name);
+  return "command " + std::string(name) + " failed: " + crash::describe(e);
 }
 
 const CommandEntry* find(std::span<const CommandEntry> table, std::string_view name) {

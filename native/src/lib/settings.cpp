@@ -1,8 +1,15 @@
 #include "lib/settings.hpp"
 
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
+#include <memory>
 #include <sstream>
 
 #include "common/origin.hpp"
@@ -25,6 +32,50 @@ bool is_alnum(char c) {
 std::optional<std::string> check_origin(std::string_view v) {
   if (is_https_origin(v)) return std::nullopt;
   return "expected an https origin (scheme, host, optional port; no path or trailing slash)";
+}
+
+// The client link trusts every certificate the setting holds, so it must hold exactly one: every
+// PEM block is read, and a block that is not a whole certificate refuses the value.
+std::optional<std::string> check_one_certificate(std::string_view pem) {
+  const std::string expected = "expected exactly one certificate in PEM form";
+  if (pem.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return expected;
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(
+      BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), &BIO_free);
+  if (!bio) return expected;
+  ERR_clear_error();
+  int certificates = 0;
+  std::optional<std::string> problem;
+  while (!problem) {
+    char* name = nullptr;
+    char* header = nullptr;
+    unsigned char* data = nullptr;
+    long length = 0;
+    if (PEM_read_bio(bio.get(), &name, &header, &data, &length) != 1) {
+      const unsigned long error = ERR_peek_last_error();
+      const bool at_end =
+          ERR_GET_LIB(error) == ERR_LIB_PEM && ERR_GET_REASON(error) == PEM_R_NO_START_LINE;
+      if (!at_end) problem = expected + ", found a damaged block";
+      break;
+    }
+    if (std::string_view(name) != PEM_STRING_X509) {
+      problem = expected + ", found another kind of block";
+    } else {
+      const unsigned char* cursor = data;
+      X509* certificate = d2i_X509(nullptr, &cursor, length);
+      if (certificate == nullptr || cursor != data + length) {
+        problem = "the certificate cannot be read";
+      }
+      X509_free(certificate);
+      ++certificates;
+    }
+    OPENSSL_free(name);
+    OPENSSL_free(header);
+    OPENSSL_free(data);
+  }
+  ERR_clear_error();
+  if (problem) return problem;
+  if (certificates != 1) return expected + ", found " + std::to_string(certificates);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -66,11 +117,7 @@ std::optional<std::string> check_form(Name name, std::string_view v) {
       return std::nullopt;
     }
     case Name::lcu_root_cert:
-      if (v.find("-----BEGIN CERTIFICATE-----") == std::string_view::npos ||
-          v.find("-----END CERTIFICATE-----") == std::string_view::npos) {
-        return "expected one certificate in PEM form";
-      }
-      return std::nullopt;
+      return check_one_certificate(v);
   }
   return "unknown setting";
 }

@@ -4,10 +4,13 @@
 
 #include <boost/json/value.hpp>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <future>
 #include <mutex>
 #include <shared_mutex>
+#include <system_error>
 #include <thread>
 
 namespace pravik::telemetry {
@@ -57,7 +60,26 @@ std::string machine_arch() {
 
 }  // namespace
 
+Result<void> spawn_detached(std::function<void()> body) {
+  try {
+    std::thread(std::move(body)).detach();
+  } catch (const std::system_error& e) {
+    return fail(e.what());
+  }
+  return {};
+}
+
+void spawn_failed(std::string_view reason) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "failed to spawn thread: %.*s\n", static_cast<int>(reason.size()),
+               reason.data());
+  std::fflush(stderr);
+  // Other threads still run; nothing is torn down under them.
+  std::_Exit(101);
+}
+
 struct Telemetry::Impl {
+  SpawnThread spawn;
   std::shared_ptr<EventQueue> queue;
   std::shared_ptr<AnalyticsClient> client;
   mutable std::shared_mutex lock;
@@ -65,16 +87,19 @@ struct Telemetry::Impl {
   bool enabled = true;
 };
 
-std::shared_ptr<Telemetry> Telemetry::start(std::shared_ptr<AnalyticsClient> client) {
+std::shared_ptr<Telemetry> Telemetry::start(std::shared_ptr<AnalyticsClient> client,
+                                            SpawnThread spawn) {
   auto impl = std::make_unique<Impl>();
+  impl->spawn = std::move(spawn);
   impl->queue = std::make_shared<EventQueue>();
   impl->client = client;
   // The sender holds its own shares, so it never touches a destroyed Telemetry.
-  std::thread([queue = impl->queue, client] {
+  auto started = impl->spawn([queue = impl->queue, client] {
     while (auto event = queue->pop()) {
       (void)client->capture(*event);  // a failed send is neither retried nor reported
     }
-  }).detach();
+  });
+  if (!started) spawn_failed(started.error());
   return std::shared_ptr<Telemetry>(new Telemetry(std::move(impl)));
 }
 
@@ -115,10 +140,11 @@ void Telemetry::capture(std::string_view name, const bj::value& properties) {
 void Telemetry::capture_blocking(Event event, std::chrono::milliseconds wait) const {
   auto done = std::make_shared<std::promise<void>>();
   auto signal = done->get_future();
-  std::thread([client = impl_->client, event = std::move(event), done] {
+  auto started = impl_->spawn([client = impl_->client, event = std::move(event), done] {
     (void)client->capture(event);
     done->set_value();
-  }).detach();
+  });
+  if (!started) spawn_failed(started.error());
   signal.wait_for(wait);
 }
 

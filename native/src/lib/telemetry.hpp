@@ -6,6 +6,7 @@
 // queue (128) to one sender thread; a full queue drops the event.
 #include <boost/json/object.hpp>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,11 +35,22 @@ inline constexpr std::size_t queue_capacity = 128;
 inline constexpr std::string_view source_tag = "desktop.native";
 inline constexpr std::string_view panic_type = "panic";
 
+// Starts `body` on a new detached thread, or says why the system could not.
+using SpawnThread = std::function<Result<void>(std::function<void()> body)>;
+Result<void> spawn_detached(std::function<void()> body);
+
+// A thread telemetry needs could not start: prints "failed to spawn thread: {reason}" on standard
+// error and ends the process with status 101, as any fatal start-up fault does.
+[[noreturn]] void spawn_failed(std::string_view reason);
+
 // The telemetry state: switch, install id, client and the queue's sending end.
 class Telemetry {
  public:
-  // Starts the sender thread; it lives as long as the returned object (or the process).
-  static std::shared_ptr<Telemetry> start(std::shared_ptr<AnalyticsClient> client);
+  // Starts the sender thread; it lives as long as the returned object (or the process). Both the
+  // sender and the crash path's send thread start through `spawn`; when one cannot start, the
+  // process ends through spawn_failed().
+  static std::shared_ptr<Telemetry> start(std::shared_ptr<AnalyticsClient> client,
+                                          SpawnThread spawn = spawn_detached);
   ~Telemetry();
   Telemetry(const Telemetry&) = delete;
   Telemetry& operator=(const Telemetry&) = delete;

@@ -46,6 +46,19 @@ class Fd {
   int fd_;
 };
 
+// The absolute path an asset URL names, before any link is followed.
+Result<std::string> decoded_path(std::string_view encoded_path) {
+  auto decoded = percent_decode(encoded_path);
+  if (!decoded) return fail("malformed asset path");
+  if (decoded->find('\0') != std::string::npos) return fail("asset path contains a NUL byte");
+  std::string path = std::move(*decoded);
+  // The URL's own leading "/" separates the host from the encoded absolute path.
+  if (!path.empty() && path.front() == '/') path.erase(0, 1);
+  if (path.empty() || path.front() != '/') path.insert(0, "/");
+  if (has_parent_segment(path)) return fail("asset path contains '..'");
+  return path;
+}
+
 }  // namespace
 
 Result<void> AssetScope::allow_directory(const std::filesystem::path& directory) {
@@ -73,40 +86,23 @@ bool AssetScope::in_scope(const std::string& real) const {
   return false;
 }
 
-Result<std::filesystem::path> AssetScope::resolve(std::string_view encoded_path) const {
-  auto decoded = percent_decode(encoded_path);
-  if (!decoded) return fail("malformed asset path");
-  if (decoded->find('\0') != std::string::npos) return fail("asset path contains a NUL byte");
-  std::string path = *decoded;
-  // The URL's own leading "/" separates the host from the encoded absolute path.
-  if (!path.empty() && path.front() == '/') path.erase(0, 1);
-  if (path.empty() || path.front() != '/') path.insert(0, "/");
-  if (has_parent_segment(path)) return fail("asset path contains '..'");
-
-  auto real = real_path(path);
-  if (!real) return fail("asset not found");
-  struct stat info {};
-  if (::stat(real->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return fail("asset is not a regular file");
-  }
-  if (!in_scope(*real)) return fail("asset path is outside the allowed scope");
-  return std::filesystem::path(*real);
-}
-
 Result<AssetFile> AssetScope::read(std::string_view encoded_path) const {
-  auto checked = resolve(encoded_path);
-  if (!checked) return Error{checked.error()};
-  const std::string real = checked->string();
-
-  Fd fd(::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  auto path = decoded_path(encoded_path);
+  if (!path) return std::move(path).take_error();
+  // Links are resolved first so that one inside the scope may name a file inside it; every check
+  // after that is made on the opened descriptor, so a name swapped in the meantime (for a link, a
+  // FIFO or a device) is never read. O_NONBLOCK: opening a FIFO must not wait for a writer.
+  auto real = real_path(*path);
+  if (!real) return fail("asset not found");
+  Fd fd(::open(real->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return fail("asset cannot be opened");
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return fail("asset is not a regular file");
   }
-  // A directory above the file may have been swapped for a link since the check.
   auto opened = real_path("/proc/self/fd/" + std::to_string(fd.get()));
-  if (!opened || *opened != real) return fail("asset path changed while it was opened");
+  if (!opened) return fail("asset cannot be opened");
+  if (!in_scope(*opened)) return fail("asset path is outside the allowed scope");
 
   std::string bytes;
   bytes.resize(static_cast<std::size_t>(info.st_size));
@@ -114,11 +110,12 @@ Result<AssetFile> AssetScope::read(std::string_view encoded_path) const {
   while (done < bytes.size()) {
     const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) return fail("asset cannot be read");
+    if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
   bytes.resize(done);
-  return AssetFile{*checked, std::move(bytes)};
+  return AssetFile{std::filesystem::path(*opened), std::move(bytes)};
 }
 
 }  // namespace pravik::shell

@@ -16,8 +16,8 @@ struct AssetFile {
 };
 
 // The directories whose files the asset protocol may serve. Empty at start; safe from any thread.
-// A path is served only when its real path (symbolic links resolved) is a regular file inside an
-// allowed directory.
+// A path is served only when the file it opens is a regular file whose real path (symbolic links
+// resolved) lies inside an allowed directory.
 class AssetScope {
  public:
   AssetScope() = default;
@@ -28,11 +28,9 @@ class AssetScope {
   Result<void> allow_directory(const std::filesystem::path& directory);
 
   // Takes the percent-encoded path of an asset URL ("/%2Fhome%2Fa.png" or "/home/a.png") and
-  // gives the real path of the file it names, or why it is refused.
-  Result<std::filesystem::path> resolve(std::string_view encoded_path) const;
-
-  // resolve(), then the file's bytes; the opened file is checked again so that a path swapped
-  // after the check is not served.
+  // gives the real path and the bytes of the file it names, or why it is refused. Every check is
+  // made on the opened file, which is opened without waiting, so a name swapped for a link, a FIFO
+  // or a device is refused rather than read. Blocking file work: keep it off the main thread.
   Result<AssetFile> read(std::string_view encoded_path) const;
 
  private:

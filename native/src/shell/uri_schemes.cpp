@@ -1,8 +1,11 @@
 #include "shell/uri_schemes.hpp"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/core.hpp"
+#include "shell/main_thread.hpp"
 #include "shell/mime.hpp"
 #include "shell/page_origin.hpp"
 #include "shell/percent.hpp"
@@ -54,57 +57,98 @@ void respond(WebKitURISchemeRequest* request, int status, const char* reason, st
   g_object_unref(response);
 }
 
+// Every answer of the page scheme carries the policy, whatever its type: a document of the page's
+// origin without it (an SVG opened as a page, an error text) could run code and reach the bridge.
+std::string page_policy(const Core& core, const EmbeddedAsset* file) {
+  return core.config.content_security_policy.header_value(file ? core.assets.hash_sources(*file)
+                                                               : std::vector<std::string>{});
+}
+
 void serve_page(WebKitURISchemeRequest* request, gpointer data) {
   const auto& core = **static_cast<std::shared_ptr<Core>*>(data);
   const auto encoded = localhost_path(request);
   const auto path = encoded ? percent_decode(*encoded) : std::nullopt;
-  if (!path || path->find('\0') != std::string::npos) {
-    respond(request, 404, "Not Found", "not found", "text/plain", {});
-    return;
-  }
-  const EmbeddedAsset* file = core.assets.resolve(*path);
+  const EmbeddedAsset* file =
+      path && path->find('\0') == std::string::npos ? core.assets.resolve(*path) : nullptr;
   if (!file) {
-    respond(request, 404, "Not Found", "not found", "text/plain", {});
+    respond(request, 404, "Not Found", "not found", "text/plain",
+            {{"Content-Security-Policy", page_policy(core, nullptr)}});
     return;
   }
   auto bytes = decompress(*file);
   if (!bytes) {
-    respond(request, 500, "Internal Server Error", bytes.error(), "text/plain", {});
+    respond(request, 500, "Internal Server Error", bytes.error(), "text/plain",
+            {{"Content-Security-Policy", page_policy(core, nullptr)}});
     return;
   }
-  const auto type = mime_type_for(file->path);
-  if (bare_type(type) == "text/html") {
-    const auto sources = core.assets.hash_sources(*file);
-    respond(
-        request, 200, "OK", std::move(*bytes), type,
-        {{"Content-Security-Policy", core.config.content_security_policy.header_value(sources)}});
-  } else {
-    respond(request, 200, "OK", std::move(*bytes), type, {});
-  }
+  respond(request, 200, "OK", std::move(*bytes), mime_type_for(file->path),
+          {{"Content-Security-Policy", page_policy(core, file)}});
 }
 
+// The asset protocol reads files on a small pool of its own, so that a slow disk or a file that
+// cannot be read at once never holds up the window; the answer goes back to the main thread.
+class AssetServer {
+ public:
+  explicit AssetServer(std::shared_ptr<Core> core) : core_(std::move(core)) {
+    // Not exclusive: the two threads start on demand and go back to GLib when idle. It cannot fail.
+    pool_ = g_thread_pool_new(&AssetServer::read_job, this, 2, FALSE, nullptr);
+  }
+  ~AssetServer() {
+    // Waits for reads under way; their answers are posted to a main loop that may never run them.
+    g_thread_pool_free(pool_, FALSE, TRUE);
+  }
+  AssetServer(const AssetServer&) = delete;
+  AssetServer& operator=(const AssetServer&) = delete;
+
+  void serve(WebKitURISchemeRequest* request) {
+    auto encoded = localhost_path(request);
+    if (!encoded) {
+      respond(request, 403, "Forbidden", "forbidden", "text/plain", {});
+      return;
+    }
+    auto* job = new Job{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), std::move(*encoded)};
+    // When no thread can be started the job waits in the queue for the next free one.
+    g_thread_pool_push(pool_, job, nullptr);
+  }
+
+ private:
+  struct Job {
+    WebKitURISchemeRequest* request;  // a reference of its own, dropped on the main thread
+    std::string encoded_path;
+  };
+
+  static void read_job(gpointer data, gpointer self) {
+    std::unique_ptr<Job> job(static_cast<Job*>(data));
+    auto file = static_cast<AssetServer*>(self)->core_->scope.read(job->encoded_path);
+    post_to_main([request = job->request, file = std::move(file)]() mutable {
+      // The page's fetch() reaches this origin across schemes; only the page's own origin reads.
+      const std::string allow_origin(kPageOrigin);
+      if (!file) {
+        respond(request, 403, "Forbidden", std::move(file).error(), "text/plain",
+                {{"Access-Control-Allow-Origin", allow_origin}});
+      } else {
+        const std::string type(mime_type_for(file->path.string()));
+        respond(request, 200, "OK", std::move(file->bytes), type,
+                {{"Access-Control-Allow-Origin", allow_origin}});
+      }
+      g_object_unref(request);
+    });
+  }
+
+  std::shared_ptr<Core> core_;
+  GThreadPool* pool_ = nullptr;
+};
+
 void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
-  const auto& core = **static_cast<std::shared_ptr<Core>*>(data);
-  // The page's fetch() reaches this origin across schemes; only the page's own origin may read.
-  const std::string allow_origin(kPageOrigin);
-  const auto encoded = localhost_path(request);
-  if (!encoded) {
-    respond(request, 403, "Forbidden", "forbidden", "text/plain", {});
-    return;
-  }
-  auto file = core.scope.read(*encoded);
-  if (!file) {
-    respond(request, 403, "Forbidden", file.error(), "text/plain",
-            {{"Access-Control-Allow-Origin", allow_origin}});
-    return;
-  }
-  const auto type = mime_type_for(file->path.string());
-  respond(request, 200, "OK", std::move(file->bytes), type,
-          {{"Access-Control-Allow-Origin", allow_origin}});
+  static_cast<AssetServer*>(data)->serve(request);
 }
 
 void drop_core(gpointer data) {
   delete static_cast<std::shared_ptr<Core>*>(data);
+}
+
+void drop_asset_server(gpointer data) {
+  delete static_cast<AssetServer*>(data);
 }
 
 }  // namespace
@@ -112,8 +156,8 @@ void drop_core(gpointer data) {
 void register_uri_schemes(WebKitWebContext* context, const std::shared_ptr<Core>& core) {
   webkit_web_context_register_uri_scheme(context, kPageScheme, serve_page,
                                          new std::shared_ptr<Core>(core), drop_core);
-  webkit_web_context_register_uri_scheme(context, kAssetScheme, serve_asset,
-                                         new std::shared_ptr<Core>(core), drop_core);
+  webkit_web_context_register_uri_scheme(context, kAssetScheme, serve_asset, new AssetServer(core),
+                                         drop_asset_server);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   for (const char* scheme : {kPageScheme, kAssetScheme}) {
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme);

@@ -175,9 +175,15 @@ void WebWindow::set_title_bar_style(TitleBarStyle style) {
   }
 }
 
+// A page of the application's own origin, and an HTML one: any other file of the page (an SVG, a
+// script) opened as a document is no page and gets neither commands nor events.
 bool WebWindow::shows_own_page() const {
   const char* uri = webkit_web_view_get_uri(view_);
-  return uri && is_page_origin(uri);
+  if (!uri || !is_page_origin(uri)) return false;
+  WebKitWebResource* main = webkit_web_view_get_main_resource(view_);
+  WebKitURIResponse* response = main ? webkit_web_resource_get_response(main) : nullptr;
+  const char* type = response ? webkit_uri_response_get_mime_type(response) : nullptr;
+  return type && std::string_view(type) == "text/html";
 }
 
 void WebWindow::emit(const std::string& name, const std::string& payload_json) {

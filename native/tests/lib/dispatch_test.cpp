@@ -164,8 +164,16 @@ CommandResult echo_ints(const CommandArgs& args, CommandContext&) {
   return bj::value(std::move(out));
 }
 
+constexpr int sync_throw_line = __LINE__ + 2;
 CommandResult throws_sync(const CommandArgs&, CommandContext&) {
   throw std::runtime_error("sync boom");
+}
+
+// The throw is the standard library's; the location is the command's call into it.
+constexpr int library_throw_line = __LINE__ + 3;
+CommandResult throws_in_library(const CommandArgs&, CommandContext&) {
+  const std::vector<int> none;
+  return bj::value(none.at(1));
 }
 
 boost::asio::awaitable<CommandResult> slow_task(CommandArgs args, CommandContext&) {
@@ -175,6 +183,7 @@ boost::asio::awaitable<CommandResult> slow_task(CommandArgs args, CommandContext
   co_return bj::value(*ms);
 }
 
+constexpr int task_throw_line = __LINE__ + 3;
 boost::asio::awaitable<CommandResult> throws_task(CommandArgs, CommandContext&) {
   co_await pravik::net::sleep_for(std::chrono::milliseconds(1));
   throw std::logic_error("task boom");
@@ -183,6 +192,7 @@ boost::asio::awaitable<CommandResult> throws_task(CommandArgs, CommandContext&) 
 constexpr CommandEntry test_table[] = {
     {"echo_ints", echo_ints},
     {"throws_sync", throws_sync},
+    {"throws_in_library", throws_in_library},
     {"slow_task", nullptr, slow_task},
     {"throws_task", nullptr, throws_task},
 };
@@ -263,19 +273,41 @@ TEST_F(OwnTable, ACrashingCommandStillAnswersAndIsReported) {
   pravik::telemetry::set_install_id("install-1");
 
   EXPECT_EQ(call_own("throws_sync", "{}"), "error: command throws_sync failed: sync boom");
+  EXPECT_EQ(call_own("throws_in_library", "{}"),
+            "error: command throws_in_library failed: vector::_M_range_check: __n (which is 1) >= "
+            "this->size() (which is 0)");
   EXPECT_EQ(call_own("throws_task", "{}"), "error: command throws_task failed: task boom");
 
+  // Each placed where it was thrown, in the repository's terms, with the command's name; the
+  // backtrace is the throw's, so it passes that line too.
+  const struct {
+    std::string value;
+    std::string command;
+    int line;
+  } expected[] = {
+      {"sync boom", "throws_sync", sync_throw_line},
+      {"vector::_M_range_check: __n (which is 1) >= this->size() (which is 0)", "throws_in_library",
+       library_throw_line},
+      {"task boom", "throws_task", task_throw_line},
+  };
+  const std::string file = __FILE__;
+  ASSERT_FALSE(file.starts_with("/"));
+
   std::lock_guard lock(client->mutex);
-  ASSERT_EQ(client->events.size(), 2u);  // the crash path sends before it answers
-  for (const auto& e : client->events) {
+  ASSERT_EQ(client->events.size(), 3u);  // the crash path sends before it answers
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& e = client->events[i];
+    const auto& want = expected[i];
+    const std::string place = file + ":" + std::to_string(want.line);
     EXPECT_EQ(e.name, "$exception");
     EXPECT_EQ(e.distinct_id, "install-1");
     const auto& entry = e.properties.at("$exception_list").at(0);
     EXPECT_EQ(entry.at("type"), "panic");
+    EXPECT_EQ(entry.at("value"), bj::value(bj::string_view(want.value)));
     EXPECT_EQ(entry.at("mechanism").at("handled"), false);
-    EXPECT_TRUE(e.properties.at("location").is_string());
-    EXPECT_FALSE(e.properties.at("backtrace").as_string().empty());
+    EXPECT_EQ(e.properties.at("location"),
+              bj::value(bj::string_view(place + ":0 in command " + want.command)));
+    const auto& trace = e.properties.at("backtrace").as_string();
+    EXPECT_NE(std::string_view(trace).find(place), std::string::npos) << trace;
   }
-  EXPECT_EQ(client->events[0].properties.at("$exception_list").at(0).at("value"), "sync boom");
-  EXPECT_EQ(client->events[1].properties.at("$exception_list").at(0).at("value"), "task boom");
 }

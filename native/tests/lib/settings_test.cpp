@@ -33,6 +33,12 @@ class SettingsFile : public ::testing::Test {
   fs::path dir_, path_;
 };
 
+// The League Client's root, as built in.
+std::string root_pem() {
+  auto pem = ps::built_in_value("LCU_ROOT_CERT");
+  return pem ? *pem : std::string();
+}
+
 std::string outcome(const ps::Settings& s, ps::Name n) {
   auto v = s.get(n);
   return v.has_value() ? *v : v.error();
@@ -86,8 +92,9 @@ TEST(Settings, FormsAreCheckedAndValuesNeverQuoted) {
       {ps::Name::analytics_project_key, "phc_" + std::string(44, 'Z'), true},
       {ps::Name::analytics_project_key, "phc_" + std::string(43, 'Z') + "-", false},
       {ps::Name::analytics_project_key, "abc_" + std::string(44, 'Z'), false},
-      {ps::Name::lcu_root_cert, "-----BEGIN CERTIFICATE-----\nAA\n-----END CERTIFICATE-----\n",
-       true},
+      {ps::Name::lcu_root_cert, root_pem(), true},
+      {ps::Name::lcu_root_cert, "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n",
+       false},
       {ps::Name::lcu_root_cert, "not a pem", false},
   };
   for (const auto& c : cases) {
@@ -108,4 +115,37 @@ TEST(Settings, BuiltInRootCertificateIsTheLeagueClientRoot) {
   ASSERT_TRUE(pem);
   EXPECT_FALSE(ps::check_form(ps::Name::lcu_root_cert, *pem));
   EXPECT_FALSE(ps::built_in_value("PROXY_API_KEY"));  // no key is built in by default
+}
+
+TEST(Settings, RootCertificateHoldsExactlyOneCertificate) {
+  const std::string root = root_pem();
+  ASSERT_FALSE(root.empty());
+  const std::string prefix = "setting LCU_ROOT_CERT is malformed: ";
+  const std::string one = "expected exactly one certificate in PEM form";
+  struct Case {
+    std::string name;
+    std::string value;
+    std::string outcome;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"one certificate", root, ""},
+      {"one certificate between comment lines", "the League Client root\n" + root + "\nend\n", ""},
+      {"a bundle of two", root + root, prefix + one + ", found 2"},
+      {"no certificate at all", "not a pem", prefix + one + ", found 0"},
+      {"a certificate and a key",
+       root + "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n",
+       prefix + one + ", found another kind of block"},
+      {"a key alone", "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n",
+       prefix + one + ", found another kind of block"},
+      {"a certificate and a cut one", root + "-----BEGIN CERTIFICATE-----\nMIIB\n",
+       prefix + one + ", found a damaged block"},
+      {"a block that is no certificate",
+       "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n",
+       prefix + "the certificate cannot be read"},
+  };
+  for (const auto& c : cases) {
+    auto s = ps::Settings::load(table({{"LCU_ROOT_CERT", c.value}}), {}, table({}));
+    EXPECT_EQ(outcome(s, ps::Name::lcu_root_cert), c.outcome.empty() ? c.value : c.outcome)
+        << c.name;
+  }
 }

@@ -5,6 +5,9 @@
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -125,6 +128,33 @@ TEST(Telemetry, BlockingCaptureWaitsAtMostItsLimit) {
   t->capture_blocking(*e, std::chrono::milliseconds(50));  // returns although the send stalls
   EXPECT_EQ(client->wait_for(1).size(), 1u);
   client->hold(false);
+}
+
+// A thread that cannot start is fatal: the text, then the status of a fatal start-up fault.
+TEST(TelemetryDeathTest, AThreadThatCannotStartEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const tl::SpawnThread refuse = [](std::function<void()>) -> pravik::Result<void> {
+    return pravik::fail("Resource temporarily unavailable");
+  };
+  EXPECT_EXIT(tl::Telemetry::start(std::make_shared<RecordingClient>(), refuse),
+              testing::ExitedWithCode(101),
+              "^failed to spawn thread: Resource temporarily unavailable\n$");
+
+  // The sender starts; the crash path's send thread does not.
+  EXPECT_EXIT(
+      {
+        int spawned = 0;
+        const tl::SpawnThread second_fails = [&](std::function<void()> body) {
+          return spawned++ == 0 ? tl::spawn_detached(std::move(body)) : refuse(std::move(body));
+        };
+        auto t = tl::Telemetry::start(std::make_shared<RecordingClient>(), second_fails);
+        t->set_install_id("id");
+        auto e = t->build_event("$exception", bj::object{});
+        if (e) t->capture_blocking(*e, std::chrono::seconds(1));
+        std::fprintf(stderr, "the crash path went on\n");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(101), "^failed to spawn thread: Resource temporarily unavailable\n$");
 }
 
 // The process-wide reports, through the one slot. Runs last in this binary since the slot is set

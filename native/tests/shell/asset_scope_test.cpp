@@ -1,6 +1,7 @@
 #include "shell/asset_scope.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,7 +15,8 @@ namespace {
 
 // A scratch tree:
 //   allowed/a.png, allowed/sub/b.png, allowed/escape.png -> ../outside/secret.png,
-//   allowed/inner.png -> sub/b.png, allowed/dir/
+//   allowed/inner.png -> sub/b.png, allowed/dir/, allowed/pipe.png (a FIFO without a writer),
+//   allowed/pipe-link.png -> pipe.png
 //   allowed-evil/c.png, outside/secret.png, outside/in.png -> ../allowed/a.png
 class AssetScopeTest : public ::testing::Test {
  protected:
@@ -32,6 +34,8 @@ class AssetScopeTest : public ::testing::Test {
     fs::create_symlink("sub/b.png", root_ / "allowed/inner.png");
     fs::create_symlink("../allowed/a.png", root_ / "outside/in.png");
     fs::create_directory_symlink("../outside", root_ / "allowed/linkdir");
+    ASSERT_EQ(::mkfifo((root_ / "allowed/pipe.png").c_str(), 0600), 0);
+    fs::create_symlink("pipe.png", root_ / "allowed/pipe-link.png");
     ASSERT_TRUE(scope_.allow_directory(root_ / "allowed"));
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -80,6 +84,8 @@ TEST_F(AssetScopeTest, ServesOnlyRegularFilesWhoseRealPathIsInside) {
       {"link inside pointing out", encoded("allowed/escape.png"), nullptr},
       {"directory link pointing out", encoded("allowed/linkdir/secret.png"), nullptr},
       {"directory", encoded("allowed/dir"), nullptr},
+      {"FIFO without a writer", encoded("allowed/pipe.png"), nullptr},
+      {"link to a FIFO", encoded("allowed/pipe-link.png"), nullptr},
       {"the allowed directory itself", encoded("allowed"), nullptr},
       {"nonexistent", encoded("allowed/missing.png"), nullptr},
       {"prefix trick", encoded("allowed-evil/c.png"), nullptr},
@@ -98,10 +104,17 @@ TEST_F(AssetScopeTest, ServesOnlyRegularFilesWhoseRealPathIsInside) {
   }
 }
 
+// Opening a FIFO would wait for a writer; the read must come back at once, refused.
+TEST_F(AssetScopeTest, AFifoIsRefusedWithoutWaitingForAWriter) {
+  auto file = scope_.read(encoded("allowed/pipe.png"));
+  ASSERT_FALSE(file);
+  EXPECT_EQ(file.error(), "asset is not a regular file");
+}
+
 TEST_F(AssetScopeTest, EmptyScopeRefusesEverything) {
   AssetScope empty;
   EXPECT_FALSE(empty.read(encoded("allowed/a.png")));
-  EXPECT_FALSE(empty.resolve(encoded("outside/secret.png")));
+  EXPECT_FALSE(empty.read(encoded("outside/secret.png")));
 }
 
 TEST_F(AssetScopeTest, AllowingIsRecursiveAndNeedsAnExistingDirectory) {

@@ -2,16 +2,18 @@
 // HTTP on an ephemeral loopback port). Started by ctest inside xvfb-run.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 
 const fixtureApp = process.env.PRAVIK_FIXTURE_APP;
-const realApp = process.env.PRAVIK_APP;
+// Runs the real program ($PRAVIK_APP) with a process list of its own.
+const realApp = new URL("./own_process_list.sh", import.meta.url).pathname;
 const driverPath = process.env.PRAVIK_WEBDRIVER ?? "/usr/bin/WebKitWebDriver";
 const DROPPED = "command ended without an answer";
+const OWN_PAGE_ONLY = "commands are accepted only from the application's own page";
 
 let driver;
 let base;
@@ -59,6 +61,25 @@ async function startSession(binary, args = []) {
   return { id, run, end: () => wd("DELETE", `/session/${id}`) };
 }
 
+// Opens `url` as the top-level document, then tries eval and a raw bridge call there.
+async function openAsDocument(session, url, command) {
+  await wd("POST", `/session/${session.id}/url`, { url });
+  assert.equal(await wd("GET", `/session/${session.id}/url`), url);
+  return session.run(
+    `const [command, done] = arguments;
+     let evalRan = false;
+     try { eval("1 + 1"); evalRan = true; } catch (e) { evalRan = false; }
+     const handler = window.webkit?.messageHandlers?.pravik;
+     const reply = handler
+       ? handler.postMessage(JSON.stringify({ cmd: command, args: {} }))
+       : Promise.reject(new Error("no message handler"));
+     reply.then(
+       (value) => done({ evalRan, answered: value }),
+       (error) => done({ evalRan, refused: String(error?.message ?? error) }));`,
+    command,
+  );
+}
+
 before(async () => {
   const port = await freePort();
   base = `http://127.0.0.1:${port}`;
@@ -98,6 +119,8 @@ test("the shell fixture in a real web view", async (t) => {
   fs.writeFileSync(path.join(allowed, "in.png"), png);
   fs.writeFileSync(path.join(outside, "secret.png"), png);
   fs.symlinkSync(path.join(outside, "secret.png"), path.join(allowed, "escape.png"));
+  // A FIFO without a writer: opening it for reading the ordinary way waits forever.
+  execFileSync("mkfifo", [path.join(allowed, "pipe.png")]);
 
   const session = await startSession(fixtureApp, ["--allow", allowed]);
   t.after(async () => {
@@ -195,9 +218,35 @@ test("the shell fixture in a real web view", async (t) => {
     assert.deepEqual(await load(encoded(path.join(allowed, "in.png")) + "%00"), { loaded: false });
   });
 
+  await t.test("a FIFO in the scope does not hold up the window", async () => {
+    const load = (url) =>
+      run(
+        `const [url, done] = arguments;
+         const img = new Image();
+         img.onload = () => done({ loaded: true });
+         img.onerror = () => done({ loaded: false });
+         img.src = url;`,
+        url,
+      );
+    const fifo = "asset://localhost/" + encodeURIComponent(path.join(allowed, "pipe.png"));
+    assert.deepEqual(await load(fifo), { loaded: false });
+    assert.deepEqual(await call("echo", { after: "fifo" }), { ok: true, value: { after: "fifo" } });
+  });
+
   await t.test("the content security policy is enforced", async () => {
     const probe = await run(`arguments[0](window.cspProbe)`);
     assert.deepEqual(probe, { eval: "blocked", injectedInline: false, staticInline: true });
+  });
+
+  await t.test("a file of the page opened as a document gets the policy and no bridge", async () => {
+    assert.deepEqual(await openAsDocument(session, "pravik://localhost/logo.svg", "echo"), {
+      evalRan: false,
+      refused: OWN_PAGE_ONLY,
+    });
+    await wd("POST", `/session/${session.id}/url`, { url: "pravik://localhost/index.html" });
+    await run(`const done = arguments[0];
+      const wait = () => window.fixtureReady ? done(true) : setTimeout(wait, 20);
+      wait();`);
   });
 
   await t.test("navigation away and new windows are refused", async () => {
@@ -212,7 +261,21 @@ test("the shell fixture in a real web view", async (t) => {
   });
 });
 
+// The idle champion-select snapshot, as the program writes it.
+const IDLE_SNAPSHOT =
+  '{"phase":"None","queueId":-1,"gameMode":"","localCellId":-1,"championId":0,' +
+  '"championPickIntent":0,"canHoverChampion":false,"pickLockedIn":false,"assignedPosition":"",' +
+  '"spell1Id":0,"spell2Id":0,"enemyPicks":[],"allyPicks":[],"bannedChampionIds":[],' +
+  '"myTeamBans":[],"theirTeamBans":[],"unavailableChampionIds":[],"pickableChampionIds":null}';
+
 test("the real program opens its window with the embedded page", async (t) => {
+  // A file already in the game-data cache, which the setup hook allows in the asset protocol.
+  const cache = path.join(process.env.XDG_DATA_HOME, "com.ostrel.pravik", "dragon_cache");
+  const cached = path.join(cache, "window-test", "pixel.png");
+  fs.mkdirSync(path.dirname(cached), { recursive: true });
+  fs.copyFileSync(new URL("./page/pixel.png", import.meta.url), cached);
+
+  // With a process list of its own, no fake League Client of another test can be found.
   const session = await startSession(realApp);
   t.after(() => session.end());
   assert.equal(await wd("GET", `/session/${session.id}/url`), "pravik://localhost/index.html");
@@ -244,6 +307,45 @@ test("the real program opens its window with the embedded page", async (t) => {
     { e: 'invalid args `enabled` for command `telemetry_set_enabled`: invalid type: string "no", expected a boolean' },
     { e: "Command Telemetry_set_enabled not found" },
   ]);
+
+  // No League Client: the starting values, the second byte for byte as the native side sends it.
+  const raw = await session.run(
+    `const done = arguments[0];
+     const post = (cmd) => window.webkit.messageHandlers.pravik.postMessage(JSON.stringify({ cmd, args: {} }));
+     Promise.all([post("lcu_is_connected"), post("lcu_get_champ_select_snapshot")]).then(
+       done,
+       (error) => done({ error: String(error?.message ?? error) }));`,
+  );
+  assert.deepEqual(raw, ["false", IDLE_SNAPSHOT]);
+  const connected = await session.run(
+    `const done = arguments[0];
+     window.__PRAVIK__.invoke("lcu_is_connected", {}).then(done, (error) => done({ error }));`,
+  );
+  assert.equal(connected, false);
+
+  // The watcher tells the page after every pass.
+  const status = await session.run(
+    `const done = arguments[0];
+     window.__PRAVIK__.listen("lcu-status", (event) => done(event));`,
+  );
+  assert.deepEqual(status, { event: "lcu-status", payload: false });
+
+  const image = await session.run(
+    `const [url, done] = arguments;
+     const img = new Image();
+     img.onload = () => done({ loaded: true, width: img.naturalWidth });
+     img.onerror = () => done({ loaded: false });
+     img.src = url;`,
+    "asset://localhost/" + encodeURIComponent(cached),
+  );
+  assert.deepEqual(image, { loaded: true, width: 4 });
+
+  // The favicon opened as the page: the policy holds there too, and the bridge does not serve it.
+  assert.deepEqual(await openAsDocument(session, "pravik://localhost/favicon.svg", "lcu_is_connected"), {
+    evalRan: false,
+    refused: OWN_PAGE_ONLY,
+  });
+  await wd("POST", `/session/${session.id}/url`, { url: "pravik://localhost/index.html" });
 
   // The window cannot be made smaller than its minimum inner size.
   await wd("POST", `/session/${session.id}/window/rect`, { width: 400, height: 300 });
