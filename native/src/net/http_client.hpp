@@ -1,7 +1,9 @@
 // The shared HTTPS client: requests by method and absolute https URL, verified TLS, redirects
 // within https, a keep-alive pool per host. Copies share one state and one pool.
 //
-// Limits a caller sets per request (HttpRequest), with what their failures read:
+// Limits a caller sets per request (HttpRequest::body_limit, HttpRequest::timeouts; time-outs may
+// also be client-wide defaults in ClientOptions::timeouts, which a request's own replace whole),
+// with what their failures read:
 //   - body_limit: the most bytes of body read, 64 MiB unless the caller says otherwise. A
 //     Content-Length above it fails before anything is read or reserved, a chunked or unsized body
 //     as soon as it passes it: "request or response body error for url (...): response body larger
@@ -9,12 +11,12 @@
 //   - timeouts.connect: name lookup, TCP connect and TLS handshake of a new connection together
 //     ("error sending request for url (...): connect timed out after N ms"). An IP literal is
 //     connected to directly, so the time-out and an abort cut its whole connect; a host name's
-//     lookup runs on Asio's resolver thread, which neither can stop.
+//     lookup runs on Asio's resolver thread, and the request waits for it to end either way.
+//   - timeouts.request: the whole request, every redirect hop and the full body included
+//     ("request timed out after N ms").
 //   - timeouts.inactivity: the longest wait for progress once connected: for sending the request,
 //     for the response headers and for each piece of the body ("write timed out after N ms",
 //     "read timed out after N ms").
-//   - timeouts.request: the whole request, every redirect hop and the full body included
-//     ("request timed out after N ms").
 // A time-out or a broken connection before the response headers is "error sending request"; one
 // while the body is read is "request or response body error". No time-out is set by default; for
 // example the statistics service's requests would set {.connect = 10s, .inactivity = 30s}.
@@ -48,8 +50,8 @@ using Header = std::pair<std::string, std::string>;
 // Unset: no limit. See the top of this file for what each covers.
 struct Timeouts {
   std::optional<std::chrono::milliseconds> connect;
-  std::optional<std::chrono::milliseconds> inactivity;
   std::optional<std::chrono::milliseconds> request;
+  std::optional<std::chrono::milliseconds> inactivity;
 };
 
 inline constexpr std::size_t default_body_limit = 64 * 1024 * 1024;

@@ -520,7 +520,7 @@ TEST_F(HttpClientTest, TimeOutsFireWhenSet) {
   const std::vector<Case> cases = {
       // The stall listener accepts TCP and never answers the TLS handshake.
       {url("stall", "/"), Timeouts{.connect = 300ms}, sending, "connect timed out after 300 ms"},
-      {url("stall", "/"), Timeouts{.inactivity = 300ms, .request = 300ms}, sending,
+      {url("stall", "/"), Timeouts{.request = 300ms, .inactivity = 300ms}, sending,
        "request timed out after 300 ms"},
       {url("good", "/stall"), Timeouts{.connect = 5000ms, .request = 300ms}, sending,
        "request timed out after 300 ms"},
@@ -528,7 +528,7 @@ TEST_F(HttpClientTest, TimeOutsFireWhenSet) {
        "read timed out after 300 ms"},
       {url("good", "/stall-body"), Timeouts{.inactivity = 300ms}, body,
        "read timed out after 300 ms"},
-      {url("good", "/stall-body"), Timeouts{.inactivity = 60000ms, .request = 300ms}, body,
+      {url("good", "/stall-body"), Timeouts{.request = 300ms, .inactivity = 60000ms}, body,
        "request timed out after 300 ms"},
   };
   for (const auto& c : cases) {
