@@ -95,7 +95,10 @@ int run() {
       data_dir ? std::optional<std::filesystem::path>(*data_dir) : std::nullopt);
 
   install_crypto_provider();
-  net::Runtime runtime;
+  // A handler that throws is reported like a crashing command; its thread keeps running.
+  net::Runtime runtime({.on_exception = [](std::exception_ptr e) {
+    crash::report(crash::location(), crash::describe(e));
+  }});
   start_telemetry(settings, runtime);
   crash::install_hooks();
 

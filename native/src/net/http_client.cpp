@@ -1,6 +1,6 @@
 #include "net/http_client.hpp"
 
-#include "common/utf8.hpp"
+#include "net/charset.hpp"
 #include "net/header_text.hpp"
 #include "net/tls.hpp"
 
@@ -305,9 +305,51 @@ http::request<http::string_body> build_message(const HttpRequest& req, const Tar
   return msg;
 }
 
+// The deadline of each step once connected: the sooner of the request's end and, when set, the
+// inactivity limit counted from the start of the step.
+class StepDeadline {
+ public:
+  StepDeadline(Deadline& deadline, std::optional<Clock::time_point> request_end,
+               std::optional<std::chrono::milliseconds> request_limit,
+               std::optional<std::chrono::milliseconds> inactivity)
+      : deadline_(deadline), request_end_(request_end), inactivity_(inactivity) {
+    if (request_limit) request_timed_out_ = "request timed out after " + format_ms(*request_limit);
+  }
+
+  // step: "read" or "write".
+  void arm(std::string_view step) {
+    if (!inactivity_) {
+      if (!armed_) deadline_.expires_at(request_end_, request_timed_out_);
+      armed_ = true;
+      return;
+    }
+    const auto idle_end = Clock::now() + *inactivity_;
+    if (request_end_ && *request_end_ <= idle_end) {
+      deadline_.expires_at(request_end_, request_timed_out_);
+    } else {
+      deadline_.expires_at(idle_end,
+                           std::string(step) + " timed out after " + format_ms(*inactivity_));
+    }
+  }
+
+  const std::string& request_timed_out() const { return request_timed_out_; }
+
+ private:
+  Deadline& deadline_;
+  std::optional<Clock::time_point> request_end_;
+  std::optional<std::chrono::milliseconds> inactivity_;
+  std::string request_timed_out_;
+  bool armed_ = false;
+};
+
+std::string too_large(std::size_t limit) {
+  return "response body larger than the limit of " + std::to_string(limit) + " bytes";
+}
+
 // One request on one connection: pooled when possible, else freshly connected.
-asio::awaitable<Exchange> exchange(std::shared_ptr<detail::ClientState> state, HttpRequest req,
-                                   Target t, std::optional<Clock::time_point> request_deadline,
+asio::awaitable<Exchange> exchange(std::shared_ptr<detail::ClientState> state,
+                                   const HttpRequest& req, const Target& t,
+                                   std::optional<Clock::time_point> request_deadline,
                                    bool allow_reuse) {
   const auto ex = co_await asio::this_coro::executor;
   asio::execution_context& context = asio::query(ex, asio::execution::context);
@@ -318,11 +360,11 @@ asio::awaitable<Exchange> exchange(std::shared_ptr<detail::ClientState> state, H
     e.error = error_for(kind, t.display, detail);
     return e;
   };
-  const char* sending = "error sending request";
+  constexpr std::string_view sending = "error sending request";
+  constexpr std::string_view body_error = "request or response body error";
 
   Deadline deadline(ex);
-  const std::string request_timed_out =
-      timeouts.request ? "request timed out after " + format_ms(*timeouts.request) : "";
+  StepDeadline step(deadline, request_deadline, timeouts.request, timeouts.inactivity);
 
   std::unique_ptr<TlsStream> stream = allow_reuse ? state->take_idle(origin, context) : nullptr;
   const bool reused = stream != nullptr;
@@ -336,16 +378,16 @@ asio::awaitable<Exchange> exchange(std::shared_ptr<detail::ClientState> state, H
     }
     if (request_deadline && (!connect_deadline || *request_deadline < *connect_deadline)) {
       connect_deadline = request_deadline;
-      what = request_timed_out;
+      what = step.request_timed_out();
     }
     deadline.expires_at(connect_deadline, std::move(what));
     auto connected = co_await connect_tls(*stream, t.host, t.port, deadline);
     if (!connected) co_return fail(sending, connected.error());
   }
   deadline.watch(stream.get());
-  deadline.expires_at(request_deadline, request_timed_out);
 
   auto msg = build_message(req, t);
+  step.arm("write");
   auto [wec, written] = co_await http::async_write(*stream, msg, tuple_awaitable);
   (void)written;
   if (deadline.expired()) co_return fail(sending, deadline.what());
@@ -358,16 +400,24 @@ asio::awaitable<Exchange> exchange(std::shared_ptr<detail::ClientState> state, H
 
   beast::flat_buffer buffer;
   std::optional<Parser> parser;
+  bool received = false;
   for (;;) {
     parser.emplace();
+    // The body limit is applied once the status is known: an answer whose body goes unread may
+    // announce any length.
     parser->body_limit(boost::none);
     parser->header_limit(header_limit);
     if (req.method == "HEAD") parser->skip(true);
-    auto [rec, n] = co_await http::async_read_header(*stream, buffer, *parser, tuple_awaitable);
+    error_code rec;
+    while (!rec && !parser->is_header_done()) {
+      step.arm("read");
+      auto [ec, n] = co_await http::async_read_some(*stream, buffer, *parser, tuple_awaitable);
+      received = received || n > 0 || buffer.size() > 0;
+      rec = ec;
+    }
     if (deadline.expired()) co_return fail(sending, deadline.what());
     if (rec) {
-      if (reused && n == 0 && buffer.size() == 0 && is_idempotent(req.method) &&
-          is_stale_connection_error(rec)) {
+      if (reused && !received && is_idempotent(req.method) && is_stale_connection_error(rec)) {
         co_return Exchange{.retry = true};
       }
       co_return fail(sending, "read failed: " + rec.message());
@@ -377,20 +427,33 @@ asio::awaitable<Exchange> exchange(std::shared_ptr<detail::ClientState> state, H
     if (status >= 200 || status == 101) break;
   }
 
-  auto [bec, bn] = co_await http::async_read(*stream, buffer, *parser, tuple_awaitable);
-  (void)bn;
-  if (deadline.expired()) co_return fail("error reading response body", deadline.what());
-  if (bec == ssl::error::stream_truncated && parser->need_eof()) {
-    // The body runs to the end of the connection and the server skipped close_notify.
-    error_code eof_ec;
-    parser->put_eof(eof_ec);
-    bec = eof_ec;
+  const unsigned status = parser->get().result_int();
+  const bool body_wanted = req.read_error_body || (status >= 200 && status < 300);
+  if (body_wanted && !parser->is_done()) {
+    // Checked here, before the body reader reserves room for the announced length.
+    if (const auto length = parser->content_length(); length && *length > req.body_limit) {
+      co_return fail(body_error, too_large(req.body_limit));
+    }
+    parser->body_limit(std::uint64_t(req.body_limit));  // chunked and unsized bodies
+    while (!parser->is_done()) {
+      step.arm("read");
+      auto [ec, n] = co_await http::async_read_some(*stream, buffer, *parser, tuple_awaitable);
+      (void)n;
+      if (deadline.expired()) co_return fail(body_error, deadline.what());
+      if (ec == ssl::error::stream_truncated && parser->need_eof()) {
+        // The body runs to the end of the connection and the server skipped close_notify.
+        ec = {};
+        parser->put_eof(ec);
+      }
+      if (ec == http::error::body_limit) co_return fail(body_error, too_large(req.body_limit));
+      if (ec) co_return fail(body_error, ec.message());
+    }
   }
-  if (bec) co_return fail("error reading response body", bec.message());
 
   deadline.expires_at(std::nullopt, {});
   auto& res = parser->get();
-  if (res.keep_alive() && parser->is_done() && buffer.size() == 0) {
+  // An unread body leaves the connection mid-answer: it closes with the stream.
+  if (body_wanted && res.keep_alive() && parser->is_done() && buffer.size() == 0) {
     state->put_idle(origin, std::move(stream), context);
   }
 
@@ -398,8 +461,9 @@ asio::awaitable<Exchange> exchange(std::shared_ptr<detail::ClientState> state, H
   for (const auto& field : res) {
     headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
   }
+  std::string body = body_wanted ? std::move(res.body()) : std::string();
   Exchange e;
-  e.response.emplace(res.result_int(), std::move(headers), std::move(res.body()), t.display);
+  e.response.emplace(res.result_int(), std::move(headers), std::move(body), t.display);
   co_return e;
 }
 
@@ -447,6 +511,7 @@ asio::awaitable<std::optional<Result<HttpResponse>>> run_request(
     if (!next_target) co_return Error{next_target.error()};
 
     const unsigned status = res.status();
+    const bool cross_origin = next_target->origin() != target->origin();
     if (status == 301 || status == 302 || status == 303) {
       // Browsers and most clients re-send these as a plain GET without the body.
       if (req.method != "HEAD") req.method = "GET";
@@ -456,20 +521,23 @@ asio::awaitable<std::optional<Result<HttpResponse>>> run_request(
         return iequals(h.first, "content-type") || iequals(h.first, "content-length") ||
                iequals(h.first, "content-encoding") || iequals(h.first, "transfer-encoding");
       });
+    } else if (cross_origin && req.body) {
+      // 307 and 308 keep the body; what was meant for one host is not handed to another.
+      co_return Error{error_for(
+          "error following redirect", target->display,
+          "refusing to resend the request body to another origin (" + next_target->display + ")")};
     }
-    if (next_target->origin() != target->origin()) {
-      // Credentials meant for one host are not handed to another.
+    if (cross_origin) {
+      // Keys, tokens and cookies are for the host the caller named.
       req.basic_auth.reset();
       std::erase_if(req.headers, [](const Header& h) {
-        return iequals(h.first, "authorization") || iequals(h.first, "cookie") ||
-               iequals(h.first, "proxy-authorization");
+        return !iequals(h.first, "accept") && !iequals(h.first, "content-type");
       });
     }
     target = std::move(next_target);
   }
 }
 
-// Appends U+FFFD.
 }  // namespace
 
 HttpRequest HttpRequest::get(std::string url) {
@@ -526,7 +594,8 @@ std::span<const std::byte> HttpResponse::bytes() const noexcept {
 }
 
 std::string HttpResponse::text() const {
-  return utf8::lossy(body_);
+  const auto type = header("content-type");
+  return decode_text(body_, type ? charset_of(*type) : std::string());
 }
 
 Result<boost::json::value> HttpResponse::json() const {

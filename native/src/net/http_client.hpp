@@ -1,5 +1,25 @@
 // The shared HTTPS client: requests by method and absolute https URL, verified TLS, redirects
 // within https, a keep-alive pool per host. Copies share one state and one pool.
+//
+// Limits a caller sets per request (HttpRequest::body_limit, HttpRequest::timeouts; time-outs may
+// also be client-wide defaults in ClientOptions::timeouts, which a request's own replace whole),
+// with what their failures read:
+//   - body_limit: the most bytes of body read, 64 MiB unless the caller says otherwise. A
+//     Content-Length above it fails before anything is read or reserved, a chunked or unsized body
+//     as soon as it passes it: "request or response body error for url (...): response body larger
+//     than the limit of N bytes".
+//   - timeouts.connect: name lookup, TCP connect and TLS handshake of a new connection together
+//     ("error sending request for url (...): connect timed out after N ms"). An IP literal is
+//     connected to directly, so the time-out and an abort cut its whole connect; a host name's
+//     lookup runs on Asio's resolver thread, and the request waits for it to end either way.
+//   - timeouts.request: the whole request, every redirect hop and the full body included
+//     ("request timed out after N ms").
+//   - timeouts.inactivity: the longest wait for progress once connected: for sending the request,
+//     for the response headers and for each piece of the body ("write timed out after N ms",
+//     "read timed out after N ms").
+// A time-out or a broken connection before the response headers is "error sending request"; one
+// while the body is read is "request or response body error". No time-out is set by default; for
+// example the statistics service's requests would set {.connect = 10s, .inactivity = 30s}.
 #pragma once
 
 #include "common/result.hpp"
@@ -27,12 +47,14 @@ namespace asio = boost::asio;
 
 using Header = std::pair<std::string, std::string>;
 
+// Unset: no limit. See the top of this file for what each covers.
 struct Timeouts {
-  // Resolve, TCP connect and TLS handshake of one connection.
   std::optional<std::chrono::milliseconds> connect;
-  // The whole request: every redirect hop and the full body.
   std::optional<std::chrono::milliseconds> request;
+  std::optional<std::chrono::milliseconds> inactivity;
 };
+
+inline constexpr std::size_t default_body_limit = 64 * 1024 * 1024;
 
 struct ClientOptions {
   // Trust used for every connection. Null: a context made from root_ca_pem when given (that
@@ -56,6 +78,10 @@ struct HttpRequest {
   std::optional<std::string> body;
   std::string content_type;          // sent with the body when not empty
   std::optional<Timeouts> timeouts;  // replaces the client's defaults for this request
+  std::size_t body_limit = default_body_limit;
+  // False: an answer outside 2xx comes back with an empty body, unread, and its connection is
+  // closed rather than reused. A redirect is still followed.
+  bool read_error_body = true;
 
   static HttpRequest get(std::string url);
   // Sets the body to the compact JSON text of the value, as application/json.
@@ -78,7 +104,8 @@ class HttpResponse {
 
   std::span<const std::byte> bytes() const noexcept;
   const std::string& raw_body() const noexcept { return body_; }
-  // The body as UTF-8 text; invalid sequences become U+FFFD.
+  // The body as UTF-8 text, decoded from the charset of its Content-Type (UTF-8 when it names
+  // none or one that is not known); invalid sequences become U+FFFD.
   std::string text() const;
   // The body parsed as JSON; the error text names the URL and where parsing failed.
   Result<boost::json::value> json() const;
@@ -103,8 +130,10 @@ class HttpClient {
   static Result<HttpClient> create(ClientOptions options = {});
 
   // Sends the request and reads the whole response. A status outside 2xx is not an error; a
-  // transport failure is, and its text names the URL and the step that failed. Runs on the
-  // caller's executor; an abort of the caller ends it at once.
+  // transport failure is, and its text names the URL and the step that failed. A redirect to
+  // another origin carries only the caller's Accept and Content-Type headers, no credentials;
+  // one that would resend a body there (307, 308) fails. Runs on the caller's executor; an abort
+  // of the caller ends it at once.
   asio::awaitable<Result<HttpResponse>> request(HttpRequest request) const;
   asio::awaitable<Result<HttpResponse>> get(std::string url) const;
 

@@ -11,13 +11,14 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -67,27 +68,78 @@ void TaskHandle::wait() const {
   state_->cv.wait(lock, [&] { return state_->done; });
 }
 
-struct Runtime::Impl {
-  asio::io_context io;
-  asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
-  asio::thread_pool blocking;
-  std::vector<std::thread> threads;
+namespace {
 
-  explicit Impl(unsigned blocking_threads) : blocking(blocking_threads) {}
+using ExceptionHook = std::function<void(std::exception_ptr)>;
+
+void print_exception(const std::exception_ptr& e) {
+  std::string what = "unknown exception";
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& ex) {
+    what = ex.what();
+  } catch (...) {
+    // not a std::exception: nothing more to say about it
+  }
+  std::fprintf(stderr, "uncaught exception in the run time: %s\n", what.c_str());
+}
+
+// A thread of the run time: a throwing handler is handed to the hook and the loop goes on
+// (io_context::run may be called again after an exception without a restart).
+void run_loop(asio::io_context& context, const ExceptionHook& hook) {
+  for (;;) {
+    try {
+      context.run();
+      return;
+    } catch (...) {
+      const auto e = std::current_exception();
+      try {
+        if (hook) {
+          hook(e);
+        } else {
+          print_exception(e);
+        }
+      } catch (...) {
+        print_exception(e);  // the hook itself failed; the thread still lives on
+      }
+    }
+  }
+}
+
+}  // namespace
+
+struct Runtime::Impl {
+  using Work = asio::executor_work_guard<asio::io_context::executor_type>;
+
+  asio::io_context io;
+  Work work{io.get_executor()};
+  // Blocking file work gets a context of its own, so it never holds up the network.
+  asio::io_context blocking;
+  Work blocking_work{blocking.get_executor()};
+  ExceptionHook on_exception;
+  std::vector<std::thread> threads;
+  std::vector<std::thread> blocking_threads;
 };
 
-Runtime::Runtime(RuntimeOptions options)
-    : impl_(std::make_unique<Impl>(std::max(1u, options.blocking_threads))) {
+Runtime::Runtime(RuntimeOptions options) : impl_(std::make_unique<Impl>()) {
+  impl_->on_exception = std::move(options.on_exception);
+  Impl& impl = *impl_;
   const unsigned n = std::clamp(options.io_threads, 2u, 4u);
-  for (unsigned i = 0; i < n; ++i) impl_->threads.emplace_back([io = &impl_->io] { io->run(); });
+  for (unsigned i = 0; i < n; ++i) {
+    impl.threads.emplace_back([&impl] { run_loop(impl.io, impl.on_exception); });
+  }
+  for (unsigned i = 0; i < std::max(1u, options.blocking_threads); ++i) {
+    impl.blocking_threads.emplace_back([&impl] { run_loop(impl.blocking, impl.on_exception); });
+  }
 }
 
 Runtime::~Runtime() {
   impl_->work.reset();
   impl_->io.stop();
   for (auto& t : impl_->threads) t.join();
+  impl_->blocking_work.reset();
   impl_->blocking.stop();
-  impl_->blocking.join();
+  for (auto& t : impl_->blocking_threads) t.join();
 }
 
 asio::any_io_executor Runtime::executor() const {

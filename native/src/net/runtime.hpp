@@ -46,10 +46,16 @@ class TaskHandle {
 struct RuntimeOptions {
   unsigned io_threads = 2;        // clamped to 2..4
   unsigned blocking_threads = 2;  // at least 1
+  // Called on the thread whose handler threw; that thread then goes on running handlers. Unset:
+  // a line on standard error. Start-up installs the crash report here. Must not block for long.
+  std::function<void(std::exception_ptr)> on_exception;
 };
 
 class Runtime {
  public:
+  // An exception escaping a handler or a plain function run here ends neither its thread nor the
+  // process: it goes to options.on_exception. The task that was waiting on that handler never
+  // resumes. (An exception escaping a spawned task only ends that task.)
   explicit Runtime(RuntimeOptions options = {});
   // Stops the io threads and the blocking pool and joins them; unfinished tasks are dropped.
   ~Runtime();

@@ -143,18 +143,30 @@ asio::awaitable<Result<void>> connect_tls(TlsStream& stream, std::string_view ho
   deadline.watch(&stream);
   if (deadline.expired()) co_return Error{deadline.what()};
 
-  tcp::resolver resolver(co_await asio::this_coro::executor);
-  deadline.watch(&resolver);
-  auto [rec, endpoints] = co_await resolver.async_resolve(
-      host, std::to_string(port), tcp::resolver::numeric_service, tuple_awaitable);
-  deadline.watch(static_cast<tcp::resolver*>(nullptr));
-  if (deadline.expired()) co_return Error{deadline.what()};
-  if (rec) co_return Error{"resolve \"" + host + "\" failed: " + rec.message()};
+  boost::system::error_code not_literal;
+  const auto address = asio::ip::make_address(host, not_literal);
+  if (!not_literal) {
+    // An address needs no lookup, and a lookup is the one step neither a deadline nor an abort
+    // can cut: it runs on the resolver's own thread.
+    auto [cec] =
+        co_await stream.lowest_layer().async_connect(tcp::endpoint(address, port), tuple_awaitable);
+    if (deadline.expired()) co_return Error{deadline.what()};
+    if (cec) co_return Error{"connect failed: " + cec.message()};
+  } else {
+    tcp::resolver resolver(co_await asio::this_coro::executor);
+    deadline.watch(&resolver);
+    auto [rec, endpoints] = co_await resolver.async_resolve(
+        host, std::to_string(port), tcp::resolver::numeric_service, tuple_awaitable);
+    deadline.watch(static_cast<tcp::resolver*>(nullptr));
+    if (deadline.expired()) co_return Error{deadline.what()};
+    if (rec) co_return Error{"resolve \"" + host + "\" failed: " + rec.message()};
 
-  auto [cec, endpoint] =
-      co_await asio::async_connect(stream.lowest_layer(), endpoints, tuple_awaitable);
-  if (deadline.expired()) co_return Error{deadline.what()};
-  if (cec) co_return Error{"connect failed: " + cec.message()};
+    auto [cec, endpoint] =
+        co_await asio::async_connect(stream.lowest_layer(), endpoints, tuple_awaitable);
+    (void)endpoint;
+    if (deadline.expired()) co_return Error{deadline.what()};
+    if (cec) co_return Error{"connect failed: " + cec.message()};
+  }
   boost::system::error_code ignored;  // Nagle only delays small requests; failing to turn it
   stream.lowest_layer().set_option(tcp::no_delay(true), ignored);  // off is harmless
 

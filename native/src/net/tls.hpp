@@ -68,9 +68,9 @@ class Deadline {
   asio::steady_timer timer_;
 };
 
-// Resolves host, connects to the first address that answers and completes a verified TLS
-// handshake. The error text names the failed step: "resolve ...", "connect ...",
-// "tls handshake ..." or the deadline that passed.
+// Connects to host (an IP literal directly, a name through the resolver, trying each address in
+// turn) and completes a verified TLS handshake. The error text names the failed step: "resolve
+// ...", "connect ...", "tls handshake ..." or the deadline that passed.
 asio::awaitable<Result<void>> connect_tls(TlsStream& stream, std::string_view host,
                                           std::uint16_t port, Deadline& deadline);
 

@@ -199,12 +199,22 @@ TEST(ProcFsReader, ReadsNamesAndBoundedCommandLines) {
   write_file(root / "600" / "cmdline", "");
   write_file(root / "self" / "comm", "not a pid\n");
   write_file(root / "12x" / "comm", "not a pid\n");
+  // A process whose second thread calls itself the client; the main thread is listed once.
+  write_file(root / "700" / "comm", "launcher\n");
+  write_file(root / "700" / "cmdline", cmdline({"launcher", "--app-port=1", token}));
+  write_file(root / "700" / "task" / "700" / "comm", "launcher\n");
+  write_file(root / "700" / "task" / "700" / "cmdline", cmdline({"launcher"}));
+  write_file(root / "700" / "task" / "701" / "comm", "LeagueClientUx\n");
+  write_file(root / "700" / "task" / "701" / "cmdline",
+             cmdline({"launcher", "--app-port=7011", token}));
+  write_file(root / "700" / "task" / "702" / "cmdline", cmdline({"a thread that is going away"}));
+  write_file(root / "700" / "task" / "x" / "comm", "not a thread\n");
 
   const std::size_t limit = 40 + 1 + token.size() + 1 + 10;  // ends inside "--app-port=12345"
   ProcFsReader reader(root, limit);
   auto pids = reader.list();
   std::sort(pids.begin(), pids.end());
-  EXPECT_EQ(pids, (std::vector<int>{100, 200, 300, 400, 500, 600}));
+  EXPECT_EQ(pids, (std::vector<int>{100, 200, 300, 400, 500, 600, 700, 701, 702}));
 
   ProcessInfo p;
   ASSERT_TRUE(reader.read(100, p));
@@ -230,6 +240,15 @@ TEST(ProcFsReader, ReadsNamesAndBoundedCommandLines) {
   EXPECT_EQ(p.name, "LeagueClientUx\xEF\xBF\xBD");
   EXPECT_EQ(p.args[0], "\xEF\xBF\xBD(");
   EXPECT_EQ(client_from_process(p), (DiscoveredClient{7, "s3cr3t"}));
+
+  // A thread is read from its own folder under task/.
+  ASSERT_TRUE(reader.read(701, p));
+  EXPECT_EQ(p.name, "LeagueClientUx");
+  EXPECT_EQ(client_from_process(p), (DiscoveredClient{7011, "s3cr3t"}));
+  ASSERT_TRUE(reader.read(700, p));
+  EXPECT_EQ(p.name, "launcher");
+  EXPECT_EQ(client_from_process(p), std::nullopt);
+  EXPECT_FALSE(reader.read(702, p));
 
   EXPECT_FALSE(reader.read(500, p));
   EXPECT_FALSE(reader.read(999, p));
@@ -298,6 +317,23 @@ TEST_F(RealProcessTest, FindsTheFakeClientThroughProc) {
   EXPECT_NE(it->second.name.find("LeagueClientUx"), std::string::npos) << it->second.name;
   EXPECT_EQ(client_from_process(it->second),
             (DiscoveredClient{league->port(), league->text("token")}));
+
+  // Its threads are in the table too, each read from the thread's own files.
+  const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+  std::size_t threads = 0;
+  for (const auto& entry : fs::directory_iterator(tasks)) {
+    const int tid = std::stoi(entry.path().filename().string());
+    if (tid == pid) continue;
+    ++threads;
+    const auto thread = table.processes().find(tid);
+    ASSERT_NE(thread, table.processes().end()) << tid;
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    EXPECT_EQ(thread->second.name, name);
+    EXPECT_EQ(thread->second.args, it->second.args);
+  }
+  EXPECT_GT(threads, 0u);
 
   ClientDetector detector(std::make_unique<ProcFsReader>(), [](std::uint16_t) { return false; });
   EXPECT_TRUE(detector.check(std::nullopt).has_value());

@@ -11,6 +11,8 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include <dlfcn.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,17 +20,48 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 extern char** environ;
+
+// Every name lookup of this process passes here: counted, and held for the name "held.test" until
+// the test lets it go.
+namespace lookup_hook {
+std::atomic<int> count = 0;
+std::mutex m;
+std::condition_variable cv;
+bool holding = false;
+bool released = false;
+}  // namespace lookup_hook
+
+extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints,
+                           addrinfo** res) {
+  using Real = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "getaddrinfo"));
+  ++lookup_hook::count;
+  if (node != nullptr && std::string_view(node) == "held.test") {
+    std::unique_lock lock(lookup_hook::m);
+    lookup_hook::holding = true;
+    lookup_hook::cv.notify_all();
+    lookup_hook::cv.wait(lock, [] { return lookup_hook::released; });
+    return EAI_NONAME;
+  }
+  return real(node, service, hints, res);
+}
 
 namespace pravik::net {
 namespace {
@@ -158,6 +191,21 @@ class HttpClientTest : public ::testing::Test {
   static std::string url(const std::string& listener, const std::string& path,
                          const std::string& host = "127.0.0.1") {
     return "https://" + host + ":" + std::to_string(server_->port(listener)) + path;
+  }
+
+  // A URL of the good listener that redirects with the code to the location.
+  static std::string redirect_url(unsigned code, std::string_view location) {
+    std::string encoded;
+    for (char ch : location) {
+      if (std::isalnum(static_cast<unsigned char>(ch))) {
+        encoded += ch;
+      } else {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(ch));
+        encoded += hex;
+      }
+    }
+    return url("good", "/redirect?code=" + std::to_string(code) + "&to=" + encoded);
   }
 
   // Requests (not failed handshakes) that reached one listener during this test.
@@ -346,23 +394,31 @@ TEST_F(HttpClientTest, AGivenRootIsTheOnlyOneTrusted) {
   EXPECT_NE(broken.error().find("invalid root certificate"), std::string::npos);
 }
 
+// What the server gets after one redirect. Every request sends the same headers; those that
+// reach the second hop are listed.
 TEST_F(HttpClientTest, RedirectsWithinHttpsAreFollowed) {
   struct Case {
     unsigned code;
     std::string method;
+    bool body;
     std::string location;  // %P: the good listener's port
     std::string final_method;
     bool body_kept;
-    bool auth_kept;
+    std::vector<std::string> headers_kept;
   };
+  const std::vector<std::string> all = {"authorization", "x-api-key", "cookie", "accept",
+                                        "content-type"};
+  const std::vector<std::string> all_but_type = {"authorization", "x-api-key", "cookie", "accept"};
   const std::vector<Case> cases = {
-      // Another origin (localhost is not 127.0.0.1): credentials stay behind.
-      {302, "GET", "https://localhost:%P/echo?hop=1", "GET", false, false},
-      {301, "GET", "/echo?relative=1", "GET", false, true},
-      {303, "POST", "/echo", "GET", false, true},
-      {302, "POST", "/echo", "GET", false, true},
-      {307, "POST", "/echo", "POST", true, true},
-      {308, "PUT", "https://localhost:%P/echo", "PUT", true, false},
+      // Another origin (localhost is not 127.0.0.1): credentials and keys stay behind.
+      {302, "GET", false, "https://localhost:%P/echo?hop=1", "GET", false, {"accept"}},
+      {307, "GET", false, "https://localhost:%P/echo", "GET", false, {"accept"}},
+      {303, "POST", true, "https://localhost:%P/echo", "GET", false, {"accept"}},
+      {301, "GET", false, "/echo?relative=1", "GET", false, all_but_type},
+      {303, "POST", true, "/echo", "GET", false, all_but_type},
+      {302, "POST", true, "/echo", "GET", false, all_but_type},
+      {307, "POST", true, "/echo", "POST", true, all},
+      {308, "PUT", true, "https://127.0.0.1:%P/echo", "PUT", true, all},
   };
   const std::string port = std::to_string(server_->port("good"));
   for (const auto& c : cases) {
@@ -371,21 +427,12 @@ TEST_F(HttpClientTest, RedirectsWithinHttpsAreFollowed) {
     SCOPED_TRACE(std::to_string(c.code) + " " + c.method + " to " + location);
     mark_ = server_->records().size();
 
-    std::string encoded;
-    for (char ch : location) {
-      if (std::isalnum(static_cast<unsigned char>(ch))) {
-        encoded += ch;
-      } else {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(ch));
-        encoded += hex;
-      }
-    }
     HttpRequest req;
     req.method = c.method;
-    req.url = url("good", "/redirect?code=" + std::to_string(c.code) + "&to=" + encoded);
+    req.url = redirect_url(c.code, location);
     req.basic_auth = BasicAuth{"riot", "pw"};
-    req.json(json::value{{"k", "v"}});
+    req.headers = {{"X-Api-Key", "k-1"}, {"Cookie", "c=1"}, {"Accept", "application/json"}};
+    if (c.body) req.json(json::value{{"k", "v"}});
 
     auto res = send(req);
     ASSERT_TRUE(res) << res.error();
@@ -397,7 +444,30 @@ TEST_F(HttpClientTest, RedirectsWithinHttpsAreFollowed) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[1].at("method"), c.final_method.c_str());
     EXPECT_EQ(body_of(got[1]), c.body_kept ? R"({"k":"v"})" : "");
-    EXPECT_EQ(header_of(got[1], "authorization").has_value(), c.auth_kept);
+    for (const auto& name : all) {
+      const bool kept =
+          std::find(c.headers_kept.begin(), c.headers_kept.end(), name) != c.headers_kept.end();
+      EXPECT_EQ(header_of(got[1], name).has_value(), kept) << name;
+    }
+  }
+}
+
+TEST_F(HttpClientTest, ABodyIsNeverResentToAnotherOrigin) {
+  const std::string other = "https://localhost:" + std::to_string(server_->port("good")) + "/echo";
+  for (const unsigned code : {307u, 308u}) {
+    SCOPED_TRACE(code);
+    mark_ = server_->records().size();
+    HttpRequest req;
+    req.method = "POST";
+    req.url = redirect_url(code, other);
+    req.headers = {{"X-Api-Key", "k-1"}};
+    req.json(json::value{{"k", "v"}});
+    auto res = send(req);
+    ASSERT_FALSE(res);
+    EXPECT_EQ(res.error(), "error following redirect for url (" + req.url +
+                               "): refusing to resend the request body to another origin (" +
+                               other + ")");
+    EXPECT_EQ(requests_to("good").size(), 1u);
   }
 }
 
@@ -439,16 +509,26 @@ TEST_F(HttpClientTest, LargeBodiesArriveWhole) {
 }
 
 TEST_F(HttpClientTest, TimeOutsFireWhenSet) {
+  const std::string sending = "error sending request";
+  const std::string body = "request or response body error";
   struct Case {
     std::string url;
     Timeouts timeouts;
+    std::string kind;
     std::string expected;
   };
   const std::vector<Case> cases = {
       // The stall listener accepts TCP and never answers the TLS handshake.
-      {url("stall", "/"), Timeouts{.connect = 300ms}, "connect timed out after 300 ms"},
-      {url("stall", "/"), Timeouts{.request = 300ms}, "request timed out after 300 ms"},
-      {url("good", "/stall"), Timeouts{.connect = 5000ms, .request = 300ms},
+      {url("stall", "/"), Timeouts{.connect = 300ms}, sending, "connect timed out after 300 ms"},
+      {url("stall", "/"), Timeouts{.request = 300ms, .inactivity = 300ms}, sending,
+       "request timed out after 300 ms"},
+      {url("good", "/stall"), Timeouts{.connect = 5000ms, .request = 300ms}, sending,
+       "request timed out after 300 ms"},
+      {url("good", "/stall"), Timeouts{.inactivity = 300ms}, sending,
+       "read timed out after 300 ms"},
+      {url("good", "/stall-body"), Timeouts{.inactivity = 300ms}, body,
+       "read timed out after 300 ms"},
+      {url("good", "/stall-body"), Timeouts{.request = 300ms, .inactivity = 60000ms}, body,
        "request timed out after 300 ms"},
   };
   for (const auto& c : cases) {
@@ -457,14 +537,129 @@ TEST_F(HttpClientTest, TimeOutsFireWhenSet) {
     req.timeouts = c.timeouts;
     auto res = send(req);
     ASSERT_FALSE(res);
-    EXPECT_EQ(res.error(), "error sending request for url (" + c.url + "): " + c.expected);
+    EXPECT_EQ(res.error(), c.kind + " for url (" + c.url + "): " + c.expected);
   }
   // The client-wide default applies when the request brings none.
   auto impatient = HttpClient::create(ClientOptions{.timeouts = Timeouts{.request = 300ms}});
   ASSERT_TRUE(impatient);
   auto res = send(HttpRequest::get(url("good", "/stall")), &*impatient);
   ASSERT_FALSE(res);
-  EXPECT_NE(res.error().find("request timed out after 300 ms"), std::string::npos);
+  EXPECT_EQ(res.error(),
+            sending + " for url (" + url("good", "/stall") + "): request timed out after 300 ms");
+}
+
+TEST_F(HttpClientTest, InactivityCountsFromTheLastProgress) {
+  // 30 pieces 100 ms apart take three seconds, longer than the inactivity limit.
+  HttpRequest req = HttpRequest::get(url("good", "/trickle?pieces=30&ms=100"));
+  req.timeouts = Timeouts{.inactivity = 2000ms};
+  auto res = send(req);
+  ASSERT_TRUE(res) << res.error();
+  EXPECT_EQ(res->raw_body().size(), 300u);
+  EXPECT_EQ(res->raw_body().substr(290), "0000000029");
+}
+
+// Answers larger than the limit end in an error value, never in an allocation of what the peer
+// announced; the run time goes on serving requests after each.
+TEST_F(HttpClientTest, OversizedAnswersFailAtTheBodyLimit) {
+  constexpr std::size_t mib = 1024 * 1024;
+  struct Case {
+    std::string path;
+    std::optional<std::size_t> limit;  // default when unset
+    std::optional<std::size_t> body;   // size of a body that fits; an error when unset
+  };
+  const std::vector<Case> cases = {
+      {"/huge-length", std::nullopt, std::nullopt},    {"/huge-length", 512 * mib, std::nullopt},
+      {"/endless", std::nullopt, std::nullopt},        {"/endless", mib, std::nullopt},
+      {"/endless?to-eof=1", mib, std::nullopt},        {"/big?n=1048577", mib, std::nullopt},
+      {"/big?n=1048577&chunked=1", mib, std::nullopt}, {"/big?n=1048576", mib, mib},
+      {"/big?n=1048576&chunked=1", mib, mib},          {"/big?n=100", 100, 100},
+  };
+  for (const auto& c : cases) {
+    const std::size_t limit = c.limit.value_or(default_body_limit);
+    SCOPED_TRACE(c.path + " with a limit of " + std::to_string(limit));
+    HttpRequest req = HttpRequest::get(url("good", c.path));
+    if (c.limit) req.body_limit = *c.limit;
+    auto res = send(req);
+    if (c.body) {
+      ASSERT_TRUE(res) << res.error();
+      EXPECT_EQ(res->raw_body().size(), *c.body);
+    } else {
+      ASSERT_FALSE(res);
+      EXPECT_EQ(res.error(), "request or response body error for url (" + req.url +
+                                 "): response body larger than the limit of " +
+                                 std::to_string(limit) + " bytes");
+    }
+    auto next = send(HttpRequest::get(url("good", "/json")));
+    ASSERT_TRUE(next) << next.error();
+    EXPECT_EQ(next->text(), R"({"name":"pravik","list":[1,2,3]})");
+  }
+}
+
+TEST_F(HttpClientTest, AnErrorBodyLeftUnreadClosesItsConnection) {
+  ASSERT_TRUE(send(HttpRequest::get(url("good", "/echo"))));
+  for (const std::string path : {"/stall-body?code=404", "/huge-length?code=503"}) {
+    SCOPED_TRACE(path);
+    HttpRequest req = HttpRequest::get(url("good", path));
+    req.read_error_body = false;
+    req.timeouts = Timeouts{.request = 60s};
+    auto res = send(req);
+    ASSERT_TRUE(res) << res.error();
+    EXPECT_EQ(res->status(), path.ends_with("404") ? 404u : 503u);
+    EXPECT_EQ(res->raw_body(), "");
+  }
+  // A success is read as usual, whatever the flag.
+  HttpRequest ok = HttpRequest::get(url("good", "/json"));
+  ok.read_error_body = false;
+  auto res = send(ok);
+  ASSERT_TRUE(res) << res.error();
+  EXPECT_EQ(res->raw_body(), R"({"name":"pravik","list":[1,2,3]})");
+  ASSERT_TRUE(send(HttpRequest::get(url("good", "/echo"))));
+
+  const auto got = requests_to("good");
+  ASSERT_EQ(got.size(), 5u);
+  // The first connection went back to the pool and carried the first 404; each unread body
+  // closed its connection, and the success after the last one kept its own.
+  EXPECT_EQ(got[0].at("client_port"), got[1].at("client_port"));
+  EXPECT_NE(got[1].at("client_port"), got[2].at("client_port"));
+  EXPECT_NE(got[2].at("client_port"), got[3].at("client_port"));
+  EXPECT_EQ(got[3].at("client_port"), got[4].at("client_port"));
+}
+
+TEST_F(HttpClientTest, AddressesAreConnectedWithoutALookup) {
+  lookup_hook::count = 0;
+  ASSERT_TRUE(send(HttpRequest::get(url("good", "/echo"))));
+  EXPECT_EQ(lookup_hook::count, 0);
+  ASSERT_TRUE(send(HttpRequest::get(url("good", "/echo", "localhost"))));
+  EXPECT_GT(lookup_hook::count, 0);  // the hook does see the lookups of names
+
+  // A lookup that does not end holds the resolver's one thread; an address connects regardless.
+  auto held = runtime_->spawn([](HttpClient client) -> asio::awaitable<void> {
+    (void)co_await client.get("https://held.test:1/");
+  }(*client_));
+  {
+    std::unique_lock lock(lookup_hook::m);
+    ASSERT_TRUE(lookup_hook::cv.wait_for(lock, 10s, [] { return lookup_hook::holding; }));
+  }
+  // Lets the lookup go after a generous wait, so that a client that needs it fails, not hangs.
+  std::thread releaser([] {
+    std::unique_lock lock(lookup_hook::m);
+    lookup_hook::cv.wait_for(lock, 20s, [] { return lookup_hook::released; });
+    lookup_hook::released = true;
+    lookup_hook::cv.notify_all();
+  });
+  auto fresh = HttpClient::create();  // no pooled connection to fall back on
+  ASSERT_TRUE(fresh);
+  HttpRequest req = HttpRequest::get(url("good", "/echo"));
+  req.timeouts = Timeouts{.connect = 10s};
+  auto res = send(req, &*fresh);
+  {
+    std::lock_guard lock(lookup_hook::m);
+    lookup_hook::released = true;
+  }
+  lookup_hook::cv.notify_all();
+  releaser.join();
+  EXPECT_TRUE(res) << res.error();
+  EXPECT_TRUE(held.wait_for(10s));
 }
 
 TEST_F(HttpClientTest, AbortEndsAStalledRequest) {

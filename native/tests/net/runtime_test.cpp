@@ -4,8 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace pravik::net {
 namespace {
@@ -59,6 +63,43 @@ TEST(Runtime, FinishedTasksAndEscapingExceptions) {
   ASSERT_TRUE(ok.wait_for(10s));
   ASSERT_TRUE(throws.wait_for(10s));
   EXPECT_TRUE(TaskHandle().finished());  // an empty handle counts as finished
+}
+
+// Each io thread meets a throwing handler more than once; all of them go on running work.
+TEST(Runtime, ThrowingHandlersAreReportedAndTheThreadsGoOn) {
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::string> reported;
+  Runtime rt({.io_threads = 2, .on_exception = [&](std::exception_ptr e) {
+                try {
+                  std::rethrow_exception(e);
+                } catch (const std::exception& ex) {
+                  std::lock_guard lock(m);
+                  reported.push_back(ex.what());
+                }
+                cv.notify_all();
+              }});
+  constexpr int throws = 6;
+  for (int i = 0; i < throws; ++i) rt.post([] { throw std::runtime_error("handler failed"); });
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return reported.size() == throws; }));
+  }
+  EXPECT_EQ(reported, std::vector<std::string>(throws, "handler failed"));
+
+  const int value = rt.block_on([](Runtime& rt) -> asio::awaitable<int> {
+    co_await sleep_for(1ms);
+    co_return co_await rt.run_blocking([] { return 42; });
+  }(rt));
+  EXPECT_EQ(value, 42);
+}
+
+TEST(Runtime, WithoutAHookAThrowingHandlerIsOnlyPrinted) {
+  Runtime rt;
+  std::promise<void> ran;
+  rt.post([] { throw 7; });
+  rt.post([&] { ran.set_value(); });
+  EXPECT_EQ(ran.get_future().wait_for(10s), std::future_status::ready);
 }
 
 TEST(Runtime, BlockingWorkRunsOnThePoolAndResumesOnTheIoThreads) {

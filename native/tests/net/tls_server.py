@@ -8,8 +8,12 @@ Listeners on 127.0.0.1, each on an ephemeral port:
   plain      plain HTTP (to prove a refused redirect never reaches it)
   stall      accepts TCP connections and never says anything
 
+Routes of the TLS listeners, besides echoes, statuses and redirects: /stall (no answer),
+/stall-body (headers and a part of the body, then silence), /trickle (the body in slow pieces),
+/huge-length (an absurd Content-Length), /endless (a body without end, chunked or unsized).
+
 Prints one JSON line with the ports, then serves until its standard input closes (the test
-ends) or 120 seconds pass. Every request and every failed handshake is appended as one JSON
+ends) or 300 seconds pass. Every request and every failed handshake is appended as one JSON
 line to the record file, so the test can check what arrived.
 """
 
@@ -101,6 +105,46 @@ class Handler(BaseHTTPRequestHandler):
                 self._reply(200, payload, "application/octet-stream")
         elif route == "/stall":
             time.sleep(3600)
+        elif route == "/stall-body":
+            # Headers and a tenth of the announced body, then nothing more.
+            self.send_response(int(query.get("code", ["200"])[0]))
+            self.send_header("Content-Length", "100")
+            self.end_headers()
+            self.wfile.write(b"x" * 10)
+            self.wfile.flush()
+            time.sleep(3600)
+        elif route == "/trickle":
+            pieces, ms = int(query["pieces"][0]), int(query["ms"][0])
+            self.send_response(200)
+            self.send_header("Content-Length", str(pieces * 10))
+            self.end_headers()
+            for i in range(pieces):
+                time.sleep(ms / 1000)
+                self.wfile.write(b"%010d" % i)
+                self.wfile.flush()
+        elif route == "/huge-length":
+            self.send_response(int(query.get("code", ["200"])[0]))
+            self.send_header("Content-Length", "1000000000000000000")
+            self.end_headers()
+            self.wfile.write(b"x" * 1000)
+            self.wfile.flush()
+            time.sleep(3600)
+        elif route == "/endless":
+            # Until the client goes: chunked, or (to-eof=1) unsized, ended by closing.
+            to_eof = bool(query.get("to-eof"))
+            self.send_response(200)
+            if to_eof:
+                self.send_header("Connection", "close")
+            else:
+                self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            piece = b"y" * 65536
+            self.close_connection = True
+            try:
+                while True:
+                    self.wfile.write(piece if to_eof else b"%x\r\n%s\r\n" % (len(piece), piece))
+            except (OSError, ssl.SSLError):
+                return
         else:
             self._reply(404, b"no such route")
 
@@ -174,9 +218,9 @@ def main():
     ports["stall"] = stall_listener()
     print(json.dumps(ports), flush=True)
 
-    # Ends with the test: its end of our standard input closes; never outlives 120 s.
+    # Ends with the test: its end of our standard input closes; never outlives 300 s.
     threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()
-    time.sleep(120)
+    time.sleep(300)
     os._exit(0)
 
 

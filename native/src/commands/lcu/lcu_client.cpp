@@ -76,6 +76,8 @@ boost::asio::awaitable<Result<std::string>> lcu_request(std::string method,
   req.url = "https://127.0.0.1:" + std::to_string(connection.port) + endpoint;
   req.basic_auth = net::BasicAuth{"riot", std::move(connection.auth_token)};
   if (body) req.json(*body);
+  // A failed status is all the caller gets, so its body is not waited for.
+  req.read_error_body = false;
 
   auto res = co_await client->request(std::move(req));
   if (!res) co_return std::move(res).take_error();

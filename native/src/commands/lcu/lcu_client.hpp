@@ -1,9 +1,13 @@
 #pragma once
 // Requests to the League Client's local REST interface: https://127.0.0.1:{port}{endpoint} with
 // Basic authentication "riot" + token, over one shared client that trusts exactly the League
-// Client's root. Success is the body text; every failure is one error text:
-//   - a status outside 2xx: "LCU {METHOD} {redacted endpoint} → {code} {reason}";
-//   - a transport failure: the HTTP client's text ("error sending request for url (...)...").
+// Client's root. Success is the body text, decoded by the charset of its Content-Type (UTF-8
+// when none is named); every failure is one error text:
+//   - a status outside 2xx: "LCU {METHOD} {redacted endpoint} → {code} {reason}"; the body of such
+//     an answer is not read, and its connection is closed;
+//   - a transport failure: the HTTP client's text, its kind and the full URL, then ": " and the
+//     cause ("error sending request for url (...): connect failed: Connection refused"; a failed
+//     body read is "request or response body error for url (...): ...").
 // The token travels only in the Authorization header, never in a URL or an error text.
 #include <boost/asio/awaitable.hpp>
 #include <boost/json/value.hpp>

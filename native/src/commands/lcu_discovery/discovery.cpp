@@ -59,27 +59,46 @@ const std::string* first_with_prefix(const std::vector<std::string>& args,
   return nullptr;
 }
 
+// The numeric entries of a directory: process ids under /proc, thread ids under task/.
+std::vector<int> numeric_entries(const std::filesystem::path& dir_path) {
+  std::vector<int> ids;
+  DIR* dir = ::opendir(dir_path.c_str());
+  if (dir == nullptr) return ids;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    int id = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), id);
+    if (ec == std::errc() && end == name.data() + name.size() && id > 0) ids.push_back(id);
+  }
+  ::closedir(dir);
+  return ids;
+}
+
 }  // namespace
 
 ProcFsReader::ProcFsReader(std::filesystem::path root, std::size_t max_cmdline)
     : root_(std::move(root)), max_cmdline_(max_cmdline) {}
 
 std::vector<int> ProcFsReader::list() {
-  std::vector<int> pids;
-  DIR* dir = ::opendir(root_.c_str());
-  if (dir == nullptr) return pids;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    int pid = 0;
-    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
-    if (ec == std::errc() && end == name.data() + name.size() && pid > 0) pids.push_back(pid);
+  thread_owner_.clear();
+  std::vector<int> ids = numeric_entries(root_);
+  const std::size_t processes = ids.size();
+  for (std::size_t i = 0; i < processes; ++i) {
+    const int pid = ids[i];
+    // The main thread's id is the process's own, listed already.
+    for (const int tid : numeric_entries(root_ / std::to_string(pid) / "task")) {
+      if (tid == pid || !thread_owner_.emplace(tid, pid).second) continue;
+      ids.push_back(tid);
+    }
   }
-  ::closedir(dir);
-  return pids;
+  return ids;
 }
 
-bool ProcFsReader::read(int pid, ProcessInfo& into) {
-  const auto dir = root_ / std::to_string(pid);
+bool ProcFsReader::read(int id, ProcessInfo& into) {
+  const auto owner = thread_owner_.find(id);
+  const auto dir = owner == thread_owner_.end()
+                       ? root_ / std::to_string(id)
+                       : root_ / std::to_string(owner->second) / "task" / std::to_string(id);
   bool ok = false;
   read_capped(dir / "comm", max_name, buffer_, ok);
   if (!ok) return false;

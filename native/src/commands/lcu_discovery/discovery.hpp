@@ -31,19 +31,21 @@ struct ProcessInfo {
   std::vector<std::string> args;
 };
 
-// The operating system's process list, behind the two questions discovery asks of it.
+// The operating system's process list, behind the two questions discovery asks of it. Threads
+// count as processes of their own, as the system lists them.
 class ProcessReader {
  public:
   virtual ~ProcessReader() = default;
-  // Ids of the processes running now.
+  // Ids of the processes and threads running now.
   virtual std::vector<int> list() = 0;
-  // Reads the process's name and arguments into `into`, reusing its storage; false when the
-  // process is gone or cannot be read.
-  virtual bool read(int pid, ProcessInfo& into) = 0;
+  // Reads the name and arguments of an id of the last list() into `into`, reusing its storage;
+  // false when it is gone or cannot be read.
+  virtual bool read(int id, ProcessInfo& into) = 0;
 };
 
 // The Linux reader: a process's name is <root>/<pid>/comm (what it calls itself, so a client
-// under a compatibility loader still shows its own name) and its arguments <root>/<pid>/cmdline.
+// under a compatibility loader still shows its own name) and its arguments <root>/<pid>/cmdline;
+// each further thread has its own in <root>/<pid>/task/<tid>/ (a thread may name itself).
 // Reads at most `max_cmdline` bytes of a command line; an argument cut by that limit is dropped.
 class ProcFsReader final : public ProcessReader {
  public:
@@ -52,16 +54,18 @@ class ProcFsReader final : public ProcessReader {
   explicit ProcFsReader(std::filesystem::path root = "/proc",
                         std::size_t max_cmdline = default_max_cmdline);
   std::vector<int> list() override;
-  bool read(int pid, ProcessInfo& into) override;
+  bool read(int id, ProcessInfo& into) override;
 
  private:
   std::filesystem::path root_;
   std::size_t max_cmdline_;
   std::string buffer_;
+  std::unordered_map<int, int> thread_owner_;  // tid -> pid of the last list()
 };
 
-// The process table kept from one scan to the next: a refresh drops processes that have
-// exited and reads every name and command line anew. Iteration order is the hash table's.
+// The process table kept from one scan to the next, keyed by process or thread id: a refresh
+// drops those that have exited and reads every name and command line anew. Iteration order is
+// the hash table's.
 class ProcessTable {
  public:
   explicit ProcessTable(std::unique_ptr<ProcessReader> reader);

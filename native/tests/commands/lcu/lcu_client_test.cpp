@@ -1,6 +1,7 @@
 // League client requests against the loopback fake League Client: credentials, status and
-// transport error texts, trust of exactly the League Client's root, time-outs, and champion
-// select documents read through the real request path.
+// transport error texts (compared whole: the HTTP client adds ": <cause>" after the URL), trust
+// of exactly the League Client's root, time-outs, charsets, and champion select documents read
+// through the real request path.
 #include "commands/lcu/lcu_client.hpp"
 
 #include <gtest/gtest.h>
@@ -206,11 +207,9 @@ TEST_F(LeagueClientRequests, CertificateOfAnotherAuthorityFailsBeforeAnyRequest)
 
   auto r = get(c, std::string(endpoints::gameflow_phase));
   ASSERT_FALSE(r);
-  const std::string prefix =
-      "error sending request for url (" + url(c.port, endpoints::gameflow_phase) + ")";
-  EXPECT_EQ(r.error().substr(0, prefix.size()), prefix) << r.error();
-  EXPECT_NE(r.error().find("certificate verify failed"), std::string::npos) << r.error();
-  EXPECT_EQ(r.error().find(c.auth_token), std::string::npos);
+  EXPECT_EQ(r.error(), "error sending request for url (" + url(c.port, endpoints::gameflow_phase) +
+                           "): tls handshake failed: certificate verify failed: unable to get "
+                           "local issuer certificate");
   EXPECT_TRUE(http_log(**other).empty());
 }
 
@@ -228,22 +227,86 @@ TEST_F(LeagueClientRequests, ClientNotListeningIsASendingError) {
 
   auto r = get(c, endpoints::summoner_by_puuid("p-1"));
   ASSERT_FALSE(r);
-  // Transport texts name the full URL, player id included, but never the token.
-  const std::string prefix =
-      "error sending request for url (" + url(c.port, "/lol-summoner/v2/summoners/puuid/p-1") + ")";
-  EXPECT_EQ(r.error().substr(0, prefix.size()), prefix) << r.error();
-  EXPECT_EQ(r.error().find("token-never-shown"), std::string::npos);
+  // Transport texts name the full URL, player id included (never the token), and the cause.
+  EXPECT_EQ(r.error(), "error sending request for url (" +
+                           url(c.port, "/lol-summoner/v2/summoners/puuid/p-1") +
+                           "): connect failed: Connection refused");
 }
 
-TEST_F(LeagueClientRequests, StalledRequestEndsAtTheTimeout) {
+// Failures on the way: the kind, the full URL, then the cause.
+TEST_F(LeagueClientRequests, StalledOrBrokenAnswersEndInTransportTexts) {
   install_root_cert(root_, net::Timeouts{.connect = 2s, .request = 1s});
-  override_answer(endpoints::perk_pages, {{"action", "hang"}});
-  auto r = get(std::string(endpoints::perk_pages));
-  ASSERT_FALSE(r);
-  const std::string prefix =
-      "error sending request for url (" + url(fake_->port(), endpoints::perk_pages) + ")";
-  EXPECT_EQ(r.error().substr(0, prefix.size()), prefix) << r.error();
-  EXPECT_NE(r.error().find("timed out"), std::string::npos) << r.error();
+  const std::string sending = "error sending request";
+  const std::string body = "request or response body error";
+  struct Case {
+    bj::object answer;
+    std::string kind;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {{{"action", "hang"}}, sending, "request timed out after 1000 ms"},
+      {{{"action", "close"}}, sending, "read failed: stream truncated"},
+      {{{"action", "stall-body"}}, body, "request timed out after 1000 ms"},
+      {{{"action", "cut-body"}}, body, "stream truncated"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(bj::serialize(c.answer));
+    ASSERT_TRUE(fake_->control("DELETE", "/override"));
+    override_answer(endpoints::perk_pages, c.answer);
+    auto r = get(std::string(endpoints::perk_pages));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(),
+              c.kind + " for url (" + url(fake_->port(), endpoints::perk_pages) + "): " + c.cause);
+  }
+}
+
+// A failed status is the whole answer: its body is not waited for, and its connection is not
+// used again.
+TEST_F(LeagueClientRequests, StatusErrorsDoNotReadTheBody) {
+  install_root_cert(root_, net::Timeouts{.connect = 2s, .request = 10s});
+  override_answer(endpoints::gameflow_phase, {{"action", "stall-body"}, {"status", 404}});
+  override_answer(endpoints::region_locale, {{"action", "cut-body"}, {"status", 500}});
+  ASSERT_TRUE(get(std::string(endpoints::platform_id)));
+  ASSERT_TRUE(get(std::string(endpoints::platform_id)));
+  auto stalled = get(std::string(endpoints::gameflow_phase));
+  ASSERT_FALSE(stalled);
+  EXPECT_EQ(stalled.error(), "LCU GET /lol-gameflow/v1/gameflow-phase \u2192 404 Not Found");
+  ASSERT_TRUE(get(std::string(endpoints::platform_id)));
+  auto cut = get(std::string(endpoints::region_locale));
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), "LCU GET /riotclient/region-locale \u2192 500 Internal Server Error");
+
+  const auto log = http_log(*fake_);
+  ASSERT_EQ(log.size(), 5u);
+  const auto port = [&](std::size_t i) { return log[i].at("remotePort"); };
+  EXPECT_EQ(port(0), port(1));  // successes keep their connection
+  EXPECT_EQ(port(1), port(2));
+  EXPECT_NE(port(2), port(3));  // the 404 closed it
+}
+
+TEST_F(LeagueClientRequests, BodiesAreDecodedByTheirCharset) {
+  struct Case {
+    std::string content_type;
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"text/plain; charset=ISO-8859-1", "\"caf\xE9\"", "\"caf\u00e9\""},
+      {"application/json; charset=windows-1252", "\"\x80\"", "\"\u20ac\""},
+      {"application/json; charset=utf-8", "\"caf\xC3\xA9\"", "\"caf\u00e9\""},
+      {"application/json", "\"caf\xC3\xA9 \xFF\"", "\"caf\u00e9 \ufffd\""},
+      {"application/json; charset=x-unknown", "\"caf\xE9\"", "\"caf\ufffd\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content_type);
+    ASSERT_TRUE(fake_->control("DELETE", "/override"));
+    override_answer(endpoints::platform_id, {{"status", 200},
+                                             {"bodyBase64", base64(c.bytes)},
+                                             {"headers", {{"content-type", c.content_type}}}});
+    auto r = get(std::string(endpoints::platform_id));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(*r, c.text);
+  }
 }
 
 TEST_F(LeagueClientRequests, UnusableRootFailsWithoutSending) {
@@ -255,8 +318,8 @@ TEST_F(LeagueClientRequests, UnusableRootFailsWithoutSending) {
   install_root_cert(std::string("not a certificate"));
   auto malformed = get(std::string(endpoints::gameflow_phase));
   ASSERT_FALSE(malformed);
-  EXPECT_EQ(malformed.error().rfind("failed to build LCU HTTP client: ", 0), 0u)
-      << malformed.error();
+  EXPECT_EQ(malformed.error(),
+            "failed to build LCU HTTP client: invalid root certificate: no PEM certificate found");
 
   // The services' authority is not the League Client's.
   auto services_root = fake_->read_file("caFile");
@@ -264,7 +327,10 @@ TEST_F(LeagueClientRequests, UnusableRootFailsWithoutSending) {
   install_root_cert(*services_root);
   auto wrong = get(std::string(endpoints::gameflow_phase));
   ASSERT_FALSE(wrong);
-  EXPECT_NE(wrong.error().find("certificate verify failed"), std::string::npos) << wrong.error();
+  EXPECT_EQ(wrong.error(), "error sending request for url (" +
+                               url(fake_->port(), endpoints::gameflow_phase) +
+                               "): tls handshake failed: certificate verify failed: unable to get "
+                               "local issuer certificate");
 
   EXPECT_TRUE(http_log(*fake_).empty());
   install_root_cert(root_);

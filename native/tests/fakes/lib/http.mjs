@@ -29,7 +29,8 @@ export class RequestLog {
 
 // Scripted answers: a test names a path (and optionally a method and a service) and what to do
 // instead of the normal answer: a status and body, a delay before the normal or scripted answer,
-// closing the connection without an answer, or never answering.
+// closing the connection without an answer, never answering, or sending the status, the headers
+// and the first half of the body and then nothing more ("stall-body") or closing ("cut-body").
 export class Overrides {
   constructor() {
     this.list = [];
@@ -40,7 +41,9 @@ export class Overrides {
       throw new HttpError(400, 'override needs a "path" beginning with "/"');
     }
     const action = spec.action ?? 'answer';
-    if (!['answer', 'close', 'hang'].includes(action)) throw new HttpError(400, `unknown action ${action}`);
+    if (!['answer', 'close', 'hang', 'stall-body', 'cut-body'].includes(action)) {
+      throw new HttpError(400, `unknown action ${action}`);
+    }
     this.list.push({ ...spec, action, times: spec.times ?? null });
     return this.list.length;
   }
@@ -126,6 +129,15 @@ function overrideBody(o) {
   return o.body;
 }
 
+// The head of an answer whose Content-Length announces the whole body, and only its first half.
+function sendHalf(req, res, o) {
+  const body = Buffer.from(overrideBody(o) ?? 'a body that never arrives whole');
+  res.writeHead(o.status ?? 200, { 'content-length': String(body.length), ...(o.headers ?? {}) });
+  res.write(body.subarray(0, Math.floor(body.length / 2)), () => {
+    if (o.action === 'cut-body') req.socket.destroy();
+  });
+}
+
 // Starts one HTTPS server on 127.0.0.1. `handler(ctx)` answers a request; ctx carries the parsed URL,
 // the body (bytes and parsed), the log entry (which the handler may annotate) and `send`.
 // `authorize(req)` may return a value that ends the request (for a 401) before overrides apply.
@@ -136,7 +148,7 @@ export function startHttpsService({ service, tls, log, overrides, handler, autho
     const url = new URL(req.url, 'https://127.0.0.1');
     const entry = log.add({
       kind: 'http', service, method: req.method, path: req.url, headers: { ...req.headers },
-      body: parseMaybeJson(bodyBuf), status: null,
+      body: parseMaybeJson(bodyBuf), status: null, remotePort: req.socket.remotePort,
     });
     res.on('finish', () => { entry.status = res.statusCode; });
     const reply = (status, body, headers = {}) => send(res, status, body, { ...corsHeaders(req, cors), ...headers });
@@ -151,6 +163,7 @@ export function startHttpsService({ service, tls, log, overrides, handler, autho
         if (o.delayMs) await sleep(o.delayMs);
         if (o.action === 'hang') return; // left open until the client gives up or the fake stops
         if (o.action === 'close') return req.socket.destroy();
+        if (o.action === 'stall-body' || o.action === 'cut-body') return sendHalf(req, res, o);
         if (o.status !== undefined) return reply(o.status, overrideBody(o), o.headers ?? {});
       }
       await handler(ctx);

@@ -1,5 +1,6 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import https from 'node:https';
 import { after, before, describe, test } from 'node:test';
 import WebSocket from 'ws';
 import { basic, httpsRequest, startLeagueClient } from '../lib/index.mjs';
@@ -124,6 +125,32 @@ describe('fake League Client', () => {
     await lc.control.override({ path: '/lol-perks/v1/pages', method: 'GET', action: 'close', times: 1 });
     await assert.rejects(get('/lol-perks/v1/pages'), /socket hang up|ECONNRESET/);
     assert.equal((await get('/lol-summoner/v1/alias/lookup?gameName=Blue%20Fox&tagLine=EUW')).json.alias.gameName, 'Blue Fox');
+  });
+
+  test('scripted answers whose body stops halfway', async () => {
+    // What arrives of an answer, and how it ends; a stalled one is taken as 'open' once the first
+    // half is in and nothing more came for a while.
+    const partial = ({ stalls }) => new Promise((resolve, reject) => {
+      const req = https.request(`https://127.0.0.1:${lc.port}/lol-perks/v1/pages`, { ca: pki.lcuCa, headers: { Authorization: basic(lc.token) }, agent: false }, (res) => {
+        let got = '';
+        const done = (how) => { resolve({ status: res.statusCode, length: res.headers['content-length'], got, how }); req.destroy(); };
+        res.on('data', (chunk) => {
+          got += chunk;
+          if (stalls && got.length === 4) setTimeout(() => done('open'), 300);
+        });
+        res.on('error', () => done('error'));
+        res.on('aborted', () => done('error'));
+        res.on('end', () => done('end'));
+      });
+      req.on('error', reject);
+      req.end();
+    });
+    await lc.control.override({ path: '/lol-perks/v1/pages', action: 'cut-body', status: 404, bodyText: 'abcdefgh', times: 1 });
+    assert.deepEqual(await partial({ stalls: false }), { status: 404, length: '8', got: 'abcd', how: 'error' });
+    await lc.control.override({ path: '/lol-perks/v1/pages', action: 'stall-body', bodyText: 'abcdefgh', times: 1 });
+    assert.deepEqual(await partial({ stalls: true }), { status: 200, length: '8', got: 'abcd', how: 'open' });
+    const log = await lc.control.log({ path: '/lol-perks/v1/pages' });
+    assert.ok(log.length >= 2 && log.every((e) => Number.isInteger(e.remotePort)));
   });
 });
 
