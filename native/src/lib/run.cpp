@@ -96,9 +96,7 @@ int run() {
 
   install_crypto_provider();
   // A handler that throws is reported like a crashing command; its thread keeps running.
-  net::Runtime runtime({.on_exception = [](std::exception_ptr e) {
-    crash::report(crash::location(), crash::describe(e));
-  }});
+  net::Runtime runtime({.on_exception = [](std::exception_ptr e) { crash::report_exception(e); }});
   start_telemetry(settings, runtime);
   crash::install_hooks();
 

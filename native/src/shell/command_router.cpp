@@ -1,25 +1,22 @@
 #include "shell/command_router.hpp"
 
-#include <boost/json/parse.hpp>
+#include "json/strict.hpp"
 
 namespace pravik::shell {
 
-namespace json = boost::json;
-
+// A key given twice anywhere refuses the message: no argument is silently taken from one of two.
 Result<Invocation> parse_invocation(std::string_view message) {
-  boost::system::error_code ec;
-  json::value parsed = json::parse(message, ec);
-  if (ec) return fail("malformed command message");
-  auto* object = parsed.if_object();
+  auto parsed = json::parse_strict(message);
+  if (!parsed) return fail("malformed command message");
+  auto* object = parsed->if_object();
   if (!object) return fail("malformed command message");
   const auto* name = object->if_contains("cmd");
-  if (!name || !name->is_string() || name->get_string().empty()) {
-    return fail("command message without a name");
-  }
+  // An empty name is a name like any other: the command table answers that it is not found.
+  if (!name || !name->is_string()) return fail("command message without a name");
   Invocation invocation{std::string(name->get_string()), {}};
-  if (const auto* args = object->if_contains("args"); args && !args->is_null()) {
+  if (auto* args = object->if_contains("args"); args && !args->is_null()) {
     if (!args->is_object()) return fail("arguments of " + invocation.name + " are not an object");
-    invocation.args = args->get_object();
+    invocation.args = std::move(args->get_object());
   }
   return invocation;
 }

@@ -162,6 +162,7 @@ class WsTaskTest : public ::testing::Test {
                                           {"pickable", bj::array{}},
                                           {"gameflowSession", nullptr},
                                           {"emit", false}}));
+    ASSERT_TRUE(fake_->control("DELETE", "/override"));
     ASSERT_TRUE(fake_->control("DELETE", "/log"));
   }
 
@@ -185,6 +186,16 @@ class WsTaskTest : public ::testing::Test {
   void control(std::string_view method, std::string_view path, bj::value body) {
     auto done = fake_->control(method, path, body);
     ASSERT_TRUE(done) << done.error();
+  }
+
+  // The client is in champion select with the fixture's documents, and says nothing yet.
+  void in_champ_select(const bj::object& draft) {
+    control("POST", "/state",
+            bj::object{{"phase", "ChampSelect"},
+                       {"gameflowSession", draft.at("gameflow")},
+                       {"session", draft.at("session")},
+                       {"pickable", draft.at("pickable")},
+                       {"emit", false}});
   }
 
   // Sends an event with the given uri, as the client does.
@@ -249,15 +260,31 @@ TEST_F(WsTaskTest, ScriptedChampSelectPublishesEachChangeOnce) {
 
 TEST_F(WsTaskTest, AnAttemptThatStartsInChampSelectPublishesAtOnce) {
   const auto draft = read_fixture("ranked_draft");
-  control("POST", "/state",
-          bj::object{{"phase", "ChampSelect"},
-                     {"gameflowSession", draft.at("gameflow")},
-                     {"session", draft.at("session")},
-                     {"pickable", draft.at("pickable")},
-                     {"emit", false}});
+  in_champ_select(draft);
   start(fast(rec_));
   ASSERT_TRUE(rec_.wait([&] { return !rec_.payloads(update).empty(); }));
   ChampSelectSnapshot expected = hydrated(draft);
+  EXPECT_EQ(rec_.payloads(update).front(), champ_select::to_json_text(expected));
+}
+
+TEST_F(WsTaskTest, AHydrationBodyWithAKeyGivenTwiceIsSkipped) {
+  const auto draft = read_fixture("ranked_draft");
+  in_champ_select(draft);
+  // The session as the client sends it, with its local cell given a second time first.
+  const std::string session = bj::serialize(draft.at("session"));
+  control("POST", "/override",
+          bj::object{{"path", "/lol-champ-select/v1/session"},
+                     {"status", 200},
+                     {"bodyText", R"({"localPlayerCellId":99,)" + session.substr(1)},
+                     {"headers", bj::object{{"content-type", "application/json"}}}});
+  start(fast(rec_));
+  ASSERT_TRUE(rec_.wait([&] { return !rec_.payloads(update).empty(); }));
+
+  ChampSelectSnapshot expected;
+  expected.phase = "ChampSelect";
+  champ_select::apply_gameflow_value(draft.at("gameflow"), expected);
+  expected.pickable_champion_ids = champ_select::champion_ids(draft.at("pickable"));
+  expected.retain_local_availability();
   EXPECT_EQ(rec_.payloads(update).front(), champ_select::to_json_text(expected));
 }
 
@@ -292,6 +319,10 @@ TEST_F(WsTaskTest, BadFramesAreReportedOrIgnoredAndTheLoopGoesOn) {
   control("POST", "/ws/send", bj::object{{"text", "hello"}});
   control("POST", "/ws/send", bj::object{{"binaryBase64", "AAEC"}});
   control("POST", "/ws/send", bj::object{{"ping", true}});
+  // One data member too many: the frame is malformed, neither of the two is taken.
+  control("POST", "/ws/send",
+          bj::object{{"text", R"([8,"OnJsonApiEvent_lol-gameflow_v1_gameflow-phase",)"
+                              R"({"data":"Lobby","data":"ChampSelect"}])"}});
   control("POST", "/ws/send",
           bj::object{{"json", bj::array{8, "OnJsonApiEvent_lol-gameflow_v1_gameflow-phase",
                                         bj::object{{"data", 5}}}}});
@@ -304,8 +335,11 @@ TEST_F(WsTaskTest, BadFramesAreReportedOrIgnoredAndTheLoopGoesOn) {
   lobby.phase = "Lobby";
   EXPECT_EQ(rec_.payloads(update), std::vector<std::string>{champ_select::to_json_text(lobby)});
   const auto ws_errors = rec_.ws_errors();
-  ASSERT_EQ(ws_errors.size(), 1u);
+  ASSERT_EQ(ws_errors.size(), 2u);
   EXPECT_EQ(ws_errors[0].first, "parse");
+  EXPECT_EQ(ws_errors[1],
+            std::make_pair(std::string("parse"),
+                           std::string("duplicate field `data` at line 1 column 73")));
   const std::string problem = "gameflow-phase event without string data";
   EXPECT_EQ(rec_.lines(), (std::vector<std::string>{"[lcu_ws] " + problem, "[lcu_ws] " + problem}));
   EXPECT_EQ(rec_.errors(), (std::vector<std::pair<std::string, std::string>>{{"lcu_ws", problem},

@@ -11,6 +11,7 @@
 
 #include "commands/champ_select/champ_select_state.hpp"
 #include "commands/lcu/lcu_state.hpp"
+#include "json/strict.hpp"
 #include "lib/command_table.hpp"
 #include "lib/log.hpp"
 #include "lib/telemetry.hpp"
@@ -164,6 +165,25 @@ CommandResult echo_ints(const CommandArgs& args, CommandContext&) {
   return bj::value(std::move(out));
 }
 
+// A record argument, as the rune page apply takes one under "args".
+struct PageArgs {
+  std::string name;
+  std::int32_t primary = 0;
+  std::vector<std::int32_t> perks;
+};
+constexpr auto json_record(pravik::json::tag<PageArgs>) {
+  namespace json = pravik::json;
+  return json::record("struct PageArgs", json::Form::object_or_array,
+                      json::req("name", &PageArgs::name), json::req("primary", &PageArgs::primary),
+                      json::req("perks", &PageArgs::perks));
+}
+
+CommandResult echo_record(const CommandArgs& args, CommandContext&) {
+  auto page = args.req<PageArgs>("args");
+  if (!page) return std::move(page).take_error();
+  return pravik::json::to_value(*page);
+}
+
 constexpr int sync_throw_line = __LINE__ + 2;
 CommandResult throws_sync(const CommandArgs&, CommandContext&) {
   throw std::runtime_error("sync boom");
@@ -190,11 +210,9 @@ boost::asio::awaitable<CommandResult> throws_task(CommandArgs, CommandContext&) 
 }
 
 constexpr CommandEntry test_table[] = {
-    {"echo_ints", echo_ints},
-    {"throws_sync", throws_sync},
-    {"throws_in_library", throws_in_library},
-    {"slow_task", nullptr, slow_task},
-    {"throws_task", nullptr, throws_task},
+    {"echo_ints", echo_ints},          {"echo_record", echo_record},
+    {"throws_sync", throws_sync},      {"throws_in_library", throws_in_library},
+    {"slow_task", nullptr, slow_task}, {"throws_task", nullptr, throws_task},
 };
 
 class RecordingClient : public pravik::telemetry::AnalyticsClient {
@@ -249,6 +267,33 @@ TEST_F(OwnTable, IntegerLimitsAndOptionalArguments) {
        "expected i64"},
   };
   for (const auto& c : cases) EXPECT_EQ(call_own("echo_ints", c.args), c.answer) << c.args;
+}
+
+TEST_F(OwnTable, RecordArgumentsGiveTheReaderReasonWithoutAPosition) {
+  struct Case {
+    std::string_view args;
+    std::string_view answer;
+  };
+  const Case cases[] = {
+      {R"({"args":{"perks":[1,2],"x":{},"primary":8100,"name":"PRAVIK"}})",
+       R"({"name":"PRAVIK","primary":8100,"perks":[1,2]})"},
+      {R"({"args":["PRAVIK",8100,[3]]})", R"({"name":"PRAVIK","primary":8100,"perks":[3]})"},
+      {"{}",
+       "error: invalid args `args` for command `echo_record`: command echo_record missing required "
+       "key args"},
+      {R"({"args":{"primary":"x"}})",
+       "error: invalid args `args` for command `echo_record`: invalid type: string \"x\", "
+       "expected i32"},
+      {R"({"args":{"primary":1,"perks":[]}})",
+       "error: invalid args `args` for command `echo_record`: missing field `name`"},
+      {R"({"args":["PRAVIK",8100,[3],4]})",
+       "error: invalid args `args` for command `echo_record`: invalid length 4, expected struct "
+       "PageArgs with at most 3 elements"},
+      {R"({"args":5})",
+       "error: invalid args `args` for command `echo_record`: invalid type: integer `5`, expected "
+       "struct PageArgs"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call_own("echo_record", c.args), c.answer) << c.args;
 }
 
 TEST_F(OwnTable, TasksAnswerOnceEachInAnyOrder) {

@@ -82,9 +82,14 @@ TEST(ParseInvocation, AcceptsNameAndObjectArguments) {
       {R"({"cmd":"echo","args":null})", "echo", "{}"},
       {R"({"cmd":"x</script>\u2028","args":{"s":"'\"<b>"}})", "x</script>\u2028",
        R"({"s":"'\"<b>"})"},
+      {R"({"cmd":"","args":{}})", "", "{}"},  // the command table answers "Command  not found"
       {R"({"cmd":"echo","args":[1]})", nullptr, nullptr},
       {R"({"cmd":"echo","args":"text"})", nullptr, nullptr},
-      {R"({"cmd":""})", nullptr, nullptr},
+      // A key given twice anywhere refuses the whole message.
+      {R"({"cmd":"echo","cmd":"other"})", nullptr, nullptr},
+      {R"({"cmd":"echo","args":{"a":1,"a":2}})", nullptr, nullptr},
+      {R"({"cmd":"echo","args":{"x":[{"k":1,"k":1}]}})", nullptr, nullptr},
+      {R"({"cmd":"echo","args":{"n":1e400}})", nullptr, nullptr},
       {R"({"cmd":3})", nullptr, nullptr},
       {R"({"args":{}})", nullptr, nullptr},
       {R"(["echo"])", nullptr, nullptr},

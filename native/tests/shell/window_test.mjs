@@ -307,6 +307,12 @@ test("the real program opens its window with the embedded page", async (t) => {
     { e: 'invalid args `enabled` for command `telemetry_set_enabled`: invalid type: string "no", expected a boolean' },
     { e: "Command Telemetry_set_enabled not found" },
   ]);
+  // An empty name is a name like any other that matches no command.
+  const empty = await session.run(
+    `const done = arguments[0];
+     window.__PRAVIK__.invoke("", {}).then(() => done("answered"), (e) => done(e));`,
+  );
+  assert.equal(empty, "Command  not found");
 
   // No League Client: the starting values, the second byte for byte as the native side sends it.
   const raw = await session.run(

@@ -1,7 +1,6 @@
 #include "commands/lcu_ws/ws_task.hpp"
 
 #include <boost/asio/awaitable.hpp>
-#include <boost/json/parse.hpp>
 
 #include <cstdio>
 #include <type_traits>
@@ -12,6 +11,7 @@
 #include "commands/lcu/endpoints.hpp"
 #include "commands/lcu/lcu_client.hpp"
 #include "commands/lcu_ws/events.hpp"
+#include "json/strict.hpp"
 #include "lib/telemetry.hpp"
 #include "net/tls.hpp"
 #include "net/websocket_client.hpp"
@@ -46,12 +46,12 @@ struct TaskContext {
   }
 };
 
+// A key given twice makes the document unreadable, like any other malformed body.
 std::optional<bj::value> parse_body(const Result<std::string>& body) {
   if (!body) return std::nullopt;
-  boost::system::error_code ec;
-  bj::value doc = bj::parse(*body, ec);
-  if (ec) return std::nullopt;
-  return doc;
+  auto doc = json::parse_strict(*body);
+  if (!doc) return std::nullopt;
+  return std::move(*doc);
 }
 
 // Each step writes over what the snapshot holds; a failed request or a body that is not JSON
@@ -119,14 +119,13 @@ asio::awaitable<Outcome> run_session_inner(TaskContext& ctx) {
     const auto& frame = std::get<net::WsMessage>(read);
     if (frame.binary) continue;
 
-    boost::system::error_code ec;
-    bj::value message = bj::parse(frame.data, ec);
-    if (ec) {
-      ctx.gate->run([&] { ctx.options.diagnostics.ws_error("parse", ec.message()); });
+    auto message = json::parse_strict(frame.data);
+    if (!message) {
+      ctx.gate->run([&] { ctx.options.diagnostics.ws_error("parse", message.error()); });
       continue;
     }
     const ChampSelectSnapshot previous = working;
-    auto outcome = apply_event(message, working);
+    auto outcome = apply_event(*message, working);
     if (outcome.problem) {
       ctx.gate->run([&] {
         ctx.options.diagnostics.error_line("[lcu_ws] " + *outcome.problem);
