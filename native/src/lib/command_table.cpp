@@ -5,6 +5,7 @@
 #include "commands/champ_select/champ_select_state.hpp"
 #include "commands/lcu/lcu_state.hpp"
 #include "lib/log.hpp"
+#include "lib/riot_commands.hpp"
 #include "lib/telemetry.hpp"
 
 namespace pravik {
@@ -49,6 +50,19 @@ constexpr std::array table = {
     CommandEntry{"telemetry_set_enabled", telemetry_set_enabled},
     CommandEntry{"telemetry_set_install_id", telemetry_set_install_id},
     CommandEntry{"debug_set_channel", debug_set_channel},
+    CommandEntry{"lcu_get_current_summoner", nullptr, riot_commands::lcu_get_current_summoner},
+    CommandEntry{"lcu_get_summoner_by_riot_id", nullptr,
+                 riot_commands::lcu_get_summoner_by_riot_id},
+    CommandEntry{"api_get_riot_account_by_riot_id", nullptr,
+                 riot_commands::api_get_riot_account_by_riot_id},
+    CommandEntry{"api_get_summoner_by_riot_id", nullptr,
+                 riot_commands::api_get_summoner_by_riot_id},
+    CommandEntry{"api_find_summoner", nullptr, riot_commands::api_find_summoner},
+    CommandEntry{"api_get_ranked_entries_by_puuid", nullptr,
+                 riot_commands::api_get_ranked_entries_by_puuid},
+    CommandEntry{"api_get_match_ids_by_puuid", nullptr, riot_commands::api_get_match_ids_by_puuid},
+    CommandEntry{"api_get_match_by_id", nullptr, riot_commands::api_get_match_by_id},
+    CommandEntry{"api_get_matches_by_puuid", nullptr, riot_commands::api_get_matches_by_puuid},
 };
 
 }  // namespace
