@@ -2,19 +2,58 @@ import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 
-// The build lands in ../dist, which the native build embeds into the executable.
-export default defineConfig({
-  plugins: [react(), tailwindcss()],
-  build: {
-    outDir: "../dist",
-    emptyOutDir: true,
-    // The content security policy forbids inline scripts, so nothing may be inlined.
-    assetsInlineLimit: 0,
-    modulePreload: { polyfill: false },
-  },
-  server: { port: 1420, strictPort: true },
-  test: {
-    environment: "jsdom",
-    include: ["src/**/*.test.{ts,tsx}"],
-  },
+// The page's folders; unit tests sit beside the modules they test.
+const SOURCE_DIRS = "{bridge,ui,filters,shell,persistence,telemetry,views,tests/fake-bridge}";
+
+// Two builds:
+// - the release bundle (default mode): ../dist, which the native build embeds into the program;
+// - the page-test bundle (--mode page-test): ../build/page-test, the test pages under tests/page/
+//   that install the fake bridge before the page starts. Only the Playwright tests load it; the
+//   release bundle has no entry that could reach the fake.
+export default defineConfig(({ mode }) => {
+  const pageTest = mode === "page-test";
+  return {
+    plugins: [react(), tailwindcss()],
+    build: {
+      outDir: pageTest ? "../build/page-test" : "../dist",
+      emptyOutDir: true,
+      // The content security policy forbids inline scripts, so nothing may be inlined.
+      assetsInlineLimit: 0,
+      modulePreload: { polyfill: false },
+      sourcemap: false,
+      reportCompressedSize: false,
+      rolldownOptions: pageTest
+        ? {
+            input: {
+              app: "tests/page/pages/app.html",
+              kit: "tests/page/pages/kit.html",
+            },
+          }
+        : undefined,
+    },
+    server: { port: 1420, strictPort: true },
+    test: {
+      projects: [
+        {
+          extends: true,
+          test: {
+            name: "unit",
+            environment: "jsdom",
+            include: [`${SOURCE_DIRS}/**/*.test.{ts,tsx}`],
+          },
+        },
+        {
+          extends: true,
+          test: {
+            name: "page",
+            environment: "node",
+            include: ["tests/page/**/*.spec.ts"],
+            globalSetup: ["tests/page/global-setup.ts"],
+            testTimeout: 30_000,
+            hookTimeout: 60_000,
+          },
+        },
+      ],
+    },
+  };
 });
