@@ -39,6 +39,10 @@ export default defineConfig(({ mode }) => {
           test: {
             name: "unit",
             environment: "jsdom",
+            // One environment per worker instead of one per file: several times faster on two
+            // cores. Tests therefore build their own stores, resolvers and query clients (the
+            // create* factories) and undo what they install (fake bridge, telemetry sink).
+            isolate: false,
             include: [`${SOURCE_DIRS}/**/*.test.{ts,tsx}`],
           },
         },
