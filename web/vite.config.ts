@@ -1,6 +1,17 @@
+import { readdirSync } from "node:fs";
+import path from "node:path";
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+
+// Every HTML file in tests/page/pages is a page of the page-test bundle, named by its file.
+const TEST_PAGES = "tests/page/pages";
+const testPages = () =>
+  Object.fromEntries(
+    readdirSync(path.resolve(import.meta.dirname, TEST_PAGES))
+      .filter((file) => file.endsWith(".html"))
+      .map((file) => [file.replace(/\.html$/, ""), `${TEST_PAGES}/${file}`]),
+  );
 
 // The page's folders; unit tests sit beside the modules they test.
 const SOURCE_DIRS = "{bridge,ui,filters,shell,persistence,telemetry,views,tests/fake-bridge}";
@@ -22,14 +33,7 @@ export default defineConfig(({ mode }) => {
       modulePreload: { polyfill: false },
       sourcemap: false,
       reportCompressedSize: false,
-      rolldownOptions: pageTest
-        ? {
-            input: {
-              app: "tests/page/pages/app.html",
-              kit: "tests/page/pages/kit.html",
-            },
-          }
-        : undefined,
+      rolldownOptions: pageTest ? { input: testPages() } : undefined,
     },
     server: { port: 1420, strictPort: true },
     test: {

@@ -11,8 +11,8 @@ import type {
   RecordedListen,
 } from "../fake-bridge/fake-bridge";
 
-// The test pages of the page-test bundle (tests/page/pages/<name>.html).
-export type TestPageName = "app" | "kit";
+// A page of the page-test bundle: tests/page/pages/<name>.html.
+export type TestPageName = string;
 
 export interface Violation {
   directive: string;
