@@ -7,7 +7,9 @@ CI ?=
 -include local.mk
 
 WERROR := $(if $(CI),ON,OFF)
-WEB_SOURCES := $(shell find web -path web/node_modules -prune -o -type f -print 2>/dev/null)
+# What the release bundle is built from: the page's sources without its tests.
+WEB_SOURCES := $(shell find web -path web/node_modules -prune -o -path web/tests -prune -o -type f \
+  ! -name '*.test.ts' ! -name '*.test.tsx' -print 2>/dev/null)
 
 .PHONY: all run build test test-native test-web setup web sandbox bench format lint clean
 
@@ -34,9 +36,15 @@ build: setup web $(RELEASE_DIR)/build.ninja
 run: build
 	$(RELEASE_DIR)/native/pravik
 
-test: setup web $(TEST_DIR)/build.ninja
+test: test-native test-web
+
+test-native: setup web $(TEST_DIR)/build.ninja
 	$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Vitest (unit) and Playwright on Debian's Chromium (page); the page tests build their own
+# page-test bundle into build/page-test and check the release bundle in dist/.
+test-web: setup web
 	cd web && npm run --silent test
 
 sandbox: build
@@ -52,6 +60,7 @@ format: setup
 
 lint: setup
 	find native bench -name '*.cpp' -o -name '*.hpp' | grep -v node_modules | xargs clang-format --dry-run --Werror
+	cd web && npm run --silent typecheck
 
 clean:
 	rm -rf build dist

@@ -10,6 +10,7 @@ import { ensurePki, tempPkiDir } from './pki.mjs';
 const FAKE = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'bin', 'fake.mjs');
 
 export { ensurePki, tempPkiDir };
+export { freePort } from './league-launch.mjs';
 
 export class Control {
   constructor(url) {

@@ -1,0 +1,24 @@
+// The page's one query cache. Queries are fresh for 5 minutes and retried once unless their
+// definition says otherwise; a query that fails for good is reported once.
+import { QueryCache, QueryClient, type QueryKey } from "@tanstack/react-query";
+import { captureError } from "../telemetry/events";
+
+export const MINUTE_MS = 60_000;
+export const HOUR_MS = 60 * MINUTE_MS;
+export const STATS_STALE_MS = 5 * MINUTE_MS;
+
+export function queryKind(key: QueryKey): string {
+  const first: unknown = key[0];
+  return typeof first === "string" ? first : "unknown";
+}
+
+export function createQueryClient(): QueryClient {
+  return new QueryClient({
+    queryCache: new QueryCache({
+      onError: (error, query) => captureError(error, { query_kind: queryKind(query.queryKey), kind: "query" }),
+    }),
+    defaultOptions: { queries: { staleTime: STATS_STALE_MS, retry: 1 } },
+  });
+}
+
+export const queryClient = createQueryClient();

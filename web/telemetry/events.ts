@@ -1,0 +1,36 @@
+// The page's two reporting calls. Every other module reports through these and never through the
+// analytics client itself. Until telemetry has started (its sink is installed) they drop what
+// they are given; nothing is queued.
+
+export type EventProperties = Readonly<Record<string, unknown>>;
+
+export interface TelemetrySink {
+  track(event: string, properties?: EventProperties): void;
+  captureError(error: unknown, properties?: EventProperties): void;
+}
+
+let sink: TelemetrySink | null = null;
+
+// Installed once by the telemetry start; tests install a recorder. Returns the previous sink.
+export function setTelemetrySink(next: TelemetrySink | null): TelemetrySink | null {
+  const previous = sink;
+  sink = next;
+  return previous;
+}
+
+// Reporting never fails towards its caller.
+export function track(event: string, properties?: EventProperties): void {
+  try {
+    sink?.track(event, properties);
+  } catch (error) {
+    console.warn("[telemetry] track failed", error);
+  }
+}
+
+export function captureError(error: unknown, properties?: EventProperties): void {
+  try {
+    sink?.captureError(error, properties);
+  } catch (failure) {
+    console.warn("[telemetry] capture failed", failure);
+  }
+}

@@ -1,0 +1,69 @@
+// The real page over the fake bridge, under the release content security policy.
+import { afterEach, describe, expect, it } from "vitest";
+import { eventually, openTestPage, type OpenedPage } from "./harness";
+
+let opened: OpenedPage | undefined;
+
+afterEach(async () => {
+  await opened?.close();
+  opened = undefined;
+});
+
+describe("the page under the release policy", () => {
+  it("starts, subscribes before reading the client status, and follows its events", async () => {
+    opened = await openTestPage("app", { answers: { lcu_is_connected: { value: false } } });
+    const { page, fake } = opened;
+    const app = page.locator("[data-slot=app]");
+    await app.waitFor();
+    expect(await page.title()).toBe("Pravik");
+
+    const listened = await eventually(() => fake.listens("lcu-status"), (l) => l.length === 1, { what: "the subscription" });
+    const asked = await eventually(() => fake.calls("lcu_is_connected"), (c) => c.length === 1, { what: "the starting read" });
+    expect(listened[0]!.seq).toBeLessThan(asked[0]!.seq);
+    expect(asked[0]!.args).toStrictEqual({});
+
+    expect(await app.getAttribute("data-lcu-connected")).toBe("false");
+    expect(await fake.emit("lcu-status", true)).toBe(1);
+    await page.locator("[data-lcu-connected=true]").waitFor();
+    expect(await page.getByText("League client connected").isVisible()).toBe(true);
+
+    expect(await opened.violations()).toStrictEqual([]);
+    expect(opened.errors).toStrictEqual([]);
+  });
+
+  it("uses the carried fonts and the theme's colours", async () => {
+    opened = await openTestPage("app");
+    const { page } = opened;
+    await page.locator("[data-slot=wordmark]").waitFor();
+    const style = await page.evaluate(async () => {
+      await document.fonts.ready;
+      const wordmark = getComputedStyle(document.querySelector("[data-slot=wordmark]")!);
+      return {
+        background: getComputedStyle(document.body).backgroundColor,
+        wordmarkFont: wordmark.fontFamily,
+        brandLoaded: document.fonts.check('400 16px "Anton SC"'),
+        textLoaded: document.fonts.check('400 16px "IBM Plex Sans Variable"'),
+      };
+    });
+    expect(style.background).toMatch(/^oklch\(0\.1 0\.02 270\)$|^oklch\(10% 0\.02 270\)$/);
+    expect(style.wordmarkFont).toContain("Anton SC");
+    expect(style.brandLoaded).toBe(true);
+    expect(style.textLoaded).toBe(true);
+    expect(await opened.violations()).toStrictEqual([]);
+  });
+
+  it("refuses an inline script, as the shell's policy does", async () => {
+    opened = await openTestPage("app");
+    const { page } = opened;
+    await page.locator("[data-slot=app]").waitFor();
+    const outcome = await page.evaluate(() => {
+      const script = document.createElement("script");
+      script.textContent = "window.__inlineRan = true";
+      document.head.append(script);
+      return (window as { __inlineRan?: boolean }).__inlineRan === true;
+    });
+    expect(outcome).toBe(false);
+    const directives = (await opened.violations()).map((v) => v.directive);
+    expect(directives).toContain("script-src-elem");
+  });
+});

@@ -1,0 +1,144 @@
+// A box whose height follows its content smoothly and whose content fades in on a new key.
+// Height changes animate only when the content's height changed and its width did not (so
+// window resizing never animates), and nothing animates under reduced motion.
+import { useEffect, useLayoutEffect, useRef, type ReactNode } from "react";
+
+export const ANIMATION_TIMING = { duration: 220, easing: "cubic-bezier(0.2, 0.8, 0.2, 1)" } as const;
+
+export interface AnimatedContainerProps {
+  children: ReactNode;
+  className?: string;
+  // A new key fades the content in.
+  transitionKey?: unknown;
+  animateHeight?: boolean;
+  // Pinned mode: the height is set to the content at once and animates only when this key (or
+  // keepHeight) changes.
+  heightTransitionKey?: unknown;
+  // While on, shorter content does not shrink the box.
+  keepHeight?: boolean;
+}
+
+const reducedMotion = () =>
+  typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
+
+const canAnimate = (element: HTMLElement) => typeof element.animate === "function" && !reducedMotion();
+
+export function AnimatedContainer({
+  children,
+  className,
+  transitionKey,
+  animateHeight = true,
+  heightTransitionKey,
+  keepHeight = false,
+}: AnimatedContainerProps) {
+  const outer = useRef<HTMLDivElement>(null);
+  const inner = useRef<HTMLDivElement>(null);
+  const size = useRef<{ width: number; height: number } | null>(null);
+  const heightAnimation = useRef<Animation | null>(null);
+  const holding = useRef(false);
+  const heldMin = useRef(0);
+  const pinned = heightTransitionKey !== undefined;
+  const pinnedRef = useRef(pinned);
+  pinnedRef.current = pinned;
+
+  // One height step from the height on screen to the content's height.
+  const step = (force: boolean) => {
+    const box = outer.current;
+    const content = inner.current;
+    if (!box || !content) return;
+    const width = content.offsetWidth;
+    const height = content.offsetHeight;
+    const previous = size.current ?? { width, height };
+    const running = heightAnimation.current !== null;
+    let start = running || holding.current ? box.getBoundingClientRect().height : previous.height;
+    heightAnimation.current?.cancel();
+    heightAnimation.current = null;
+    box.style.minHeight = "";
+    heldMin.current = 0;
+    let target = height;
+    if (holding.current && height < start) {
+      box.style.minHeight = `${start}px`;
+      heldMin.current = start;
+      target = start;
+    }
+    if (pinnedRef.current) box.style.height = `${target}px`;
+    const widthSteady = Math.abs(width - previous.width) < 1;
+    const heightChanged = Math.abs(target - start) > 1;
+    if ((force || widthSteady) && heightChanged && canAnimate(box)) {
+      box.style.overflow = "hidden";
+      if (start === 0) start = previous.height;
+      const animation = box.animate([{ height: `${start}px` }, { height: `${target}px` }], ANIMATION_TIMING);
+      heightAnimation.current = animation;
+      const done = () => {
+        if (heightAnimation.current === animation) heightAnimation.current = null;
+        box.style.overflow = "";
+      };
+      animation.onfinish = done;
+      animation.oncancel = done;
+    }
+    size.current = { width, height };
+  };
+
+  // Watch the content's size.
+  useLayoutEffect(() => {
+    const box = outer.current;
+    const content = inner.current;
+    if (!animateHeight || !box || !content || typeof ResizeObserver === "undefined") return;
+    size.current = { width: content.offsetWidth, height: content.offsetHeight };
+    if (pinnedRef.current) box.style.height = `${content.offsetHeight}px`;
+    const observer = new ResizeObserver(() => {
+      if (pinnedRef.current) {
+        const height = Math.max(content.offsetHeight, heldMin.current);
+        box.style.height = `${height}px`;
+        size.current = { width: content.offsetWidth, height: content.offsetHeight };
+      } else {
+        step(false);
+      }
+    });
+    observer.observe(content);
+    return () => {
+      observer.disconnect();
+      heightAnimation.current?.cancel();
+      heightAnimation.current = null;
+      box.style.height = "";
+      box.style.minHeight = "";
+      box.style.overflow = "";
+    };
+    // The observer reads the latest state through refs.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [animateHeight]);
+
+  // A new height key, or switching height holding, runs one animated step.
+  const firstHeightRun = useRef(true);
+  useLayoutEffect(() => {
+    holding.current = keepHeight;
+    if (firstHeightRun.current) {
+      firstHeightRun.current = false;
+      return;
+    }
+    if (animateHeight) step(true);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [heightTransitionKey, keepHeight]);
+
+  // Fade the content in when first shown with a key and on every new key.
+  useEffect(() => {
+    const content = inner.current;
+    if (transitionKey === undefined || !content || !canAnimate(content)) return;
+    const fade = content.animate(
+      [
+        { opacity: 0.5, transform: "translateY(3px)" },
+        { opacity: 1, transform: "none" },
+      ],
+      ANIMATION_TIMING,
+    );
+    return () => fade.cancel();
+  }, [transitionKey]);
+
+  return (
+    <div ref={outer} data-slot="animated-container" className={className}>
+      <div ref={inner} className="flow-root">
+        {children}
+      </div>
+    </div>
+  );
+}
