@@ -3,6 +3,7 @@
 #include <array>
 
 #include "commands/champ_select/champ_select_state.hpp"
+#include "commands/dragon/commands.hpp"
 #include "commands/lcu/lcu_state.hpp"
 #include "lib/log.hpp"
 #include "lib/telemetry.hpp"
@@ -43,12 +44,24 @@ CommandResult debug_set_channel(const CommandArgs& args, CommandContext&) {
   return boost::json::value(nullptr);
 }
 
+// A game-data command: the game-data state from the registry, no JSON arguments.
+template <dragon::CommandAnswer (*Command)(DragonStateWrapper&, net::Runtime&)>
+boost::asio::awaitable<CommandResult> dragon_task(CommandArgs, CommandContext& ctx) {
+  auto state = ctx.state.get<DragonStateWrapper>();
+  if (!state) co_return fail("the game-data state is not registered");
+  co_return co_await Command(*state, ctx.runtime);
+}
+
 constexpr std::array table = {
     CommandEntry{"lcu_is_connected", lcu_is_connected},
     CommandEntry{"lcu_get_champ_select_snapshot", lcu_get_champ_select_snapshot},
     CommandEntry{"telemetry_set_enabled", telemetry_set_enabled},
     CommandEntry{"telemetry_set_install_id", telemetry_set_install_id},
     CommandEntry{"debug_set_channel", debug_set_channel},
+    CommandEntry{"dd_get_version", nullptr, dragon_task<dragon::dd_get_version>},
+    CommandEntry{"dd_check_update", nullptr, dragon_task<dragon::dd_check_update>},
+    CommandEntry{"dd_clear_cache", nullptr, dragon_task<dragon::dd_clear_cache>},
+    CommandEntry{"dd_get_queues", nullptr, dragon_task<dragon::dd_get_queues>},
 };
 
 }  // namespace
