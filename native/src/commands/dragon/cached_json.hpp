@@ -9,9 +9,9 @@
 //                                                         fetch_items);
 //
 // `load_cached` resolves the version first (so a version that cannot be resolved fails the call
-// even when the file is cached), then hands the cache file and the version to `cached_json`,
-// whose fetch is called as fetch(client, version). Fetch operations are plain functions taking
-// their arguments by value: a capturing lambda coroutine would outlive its captures.
+// even when the file is cached), then runs `cached_json` on the cache file with the loader's
+// fetch called as fetch(client, version). Fetch operations are plain functions taking their
+// arguments by value: the captures of a lambda coroutine may be gone before it runs.
 //
 // `cached_json`: the file at the path is served when it reads as one T. An unreadable file or
 // one that is not UTF-8 counts as absent. A file that does not parse is reported

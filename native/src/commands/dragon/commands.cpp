@@ -13,39 +13,37 @@ namespace pravik::dragon {
 
 namespace {
 
+// Runs the command's body, reports its failure under the command's name, answers JSON.
 template <class T>
-Result<boost::json::value> answer(std::string_view command, Result<T> result) {
+CommandAnswer answer(std::string_view command, boost::asio::awaitable<Result<T>> body) {
+  auto result = co_await std::move(body);
   if (!result) {
     telemetry::report_err(command, result.error());
-    return std::move(result).take_error();
+    co_return std::move(result).take_error();
   }
   if constexpr (std::is_void_v<T>) {
-    return boost::json::value(nullptr);
+    co_return boost::json::value(nullptr);
   } else {
-    return json::to_value(*result);
+    co_return json::to_value(*result);
   }
 }
 
 }  // namespace
 
 CommandAnswer dd_get_version(DragonStateWrapper& state, net::Runtime& runtime) {
-  auto result = co_await resolve_version(state, runtime);
-  co_return answer("dd_get_version", std::move(result));
+  return answer("dd_get_version", resolve_version(state, runtime));
 }
 
 CommandAnswer dd_check_update(DragonStateWrapper& state, net::Runtime& runtime) {
-  auto result = co_await inner_dd_check_update(state, runtime);
-  co_return answer("dd_check_update", std::move(result));
+  return answer("dd_check_update", inner_dd_check_update(state, runtime));
 }
 
 CommandAnswer dd_clear_cache(DragonStateWrapper& state, net::Runtime& runtime) {
-  auto result = co_await inner_dd_clear_cache(state, runtime);
-  co_return answer("dd_clear_cache", std::move(result));
+  return answer("dd_clear_cache", inner_dd_clear_cache(state, runtime));
 }
 
 CommandAnswer dd_get_queues(DragonStateWrapper& state, net::Runtime& runtime) {
-  auto result = co_await load_queues(state, runtime);
-  co_return answer("dd_get_queues", std::move(result));
+  return answer("dd_get_queues", load_queues(state, runtime));
 }
 
 }  // namespace pravik::dragon
