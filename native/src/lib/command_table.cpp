@@ -3,6 +3,7 @@
 #include <array>
 
 #include "commands/champ_select/champ_select_state.hpp"
+#include "commands/dragon/commands.hpp"
 #include "commands/lcu/lcu_state.hpp"
 #include "lib/log.hpp"
 #include "lib/riot_commands.hpp"
@@ -44,6 +45,14 @@ CommandResult debug_set_channel(const CommandArgs& args, CommandContext&) {
   return boost::json::value(nullptr);
 }
 
+// A game-data command: the game-data state from the registry, no JSON arguments.
+template <dragon::CommandAnswer (*Command)(DragonStateWrapper&, net::Runtime&)>
+boost::asio::awaitable<CommandResult> dragon_task(CommandArgs, CommandContext& ctx) {
+  auto state = ctx.state.get<DragonStateWrapper>();
+  if (!state) co_return fail("the game-data state is not registered");
+  co_return co_await Command(*state, ctx.runtime);
+}
+
 constexpr std::array table = {
     CommandEntry{"lcu_is_connected", lcu_is_connected},
     CommandEntry{"lcu_get_champ_select_snapshot", lcu_get_champ_select_snapshot},
@@ -63,6 +72,10 @@ constexpr std::array table = {
     CommandEntry{"api_get_match_ids_by_puuid", nullptr, riot_commands::api_get_match_ids_by_puuid},
     CommandEntry{"api_get_match_by_id", nullptr, riot_commands::api_get_match_by_id},
     CommandEntry{"api_get_matches_by_puuid", nullptr, riot_commands::api_get_matches_by_puuid},
+    CommandEntry{"dd_get_version", nullptr, dragon_task<dragon::dd_get_version>},
+    CommandEntry{"dd_check_update", nullptr, dragon_task<dragon::dd_check_update>},
+    CommandEntry{"dd_clear_cache", nullptr, dragon_task<dragon::dd_clear_cache>},
+    CommandEntry{"dd_get_queues", nullptr, dragon_task<dragon::dd_get_queues>},
 };
 
 }  // namespace

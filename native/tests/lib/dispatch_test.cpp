@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "commands/champ_select/champ_select_state.hpp"
+#include "commands/dragon/dragon_state.hpp"
 #include "commands/lcu/lcu_state.hpp"
 #include "json/strict.hpp"
 #include "lib/command_table.hpp"
@@ -149,6 +150,18 @@ TEST_F(Dispatch, DebugChannelOnlyLcuIsKept) {
   EXPECT_TRUE(pravik::log::lcu_debug());
   EXPECT_EQ(call("debug_set_channel", R"({"channel":"lcu","enabled":false})"), "null");
   EXPECT_FALSE(pravik::log::lcu_debug());
+}
+
+TEST_F(Dispatch, GameDataCommandsRunAsTasksOnTheRegisteredState) {
+  EXPECT_EQ(call("dd_get_version", "{}"), "error: the game-data state is not registered");
+  // Checked just now: the version comes from memory, without a request.
+  auto client = pravik::net::HttpClient::create();
+  ASSERT_TRUE(client) << client.error();
+  auto dragon = std::make_shared<pravik::DragonStateWrapper>("/nonexistent", "14.23.1", *client);
+  dragon->with_inner(
+      [](pravik::DragonState& s) { s.version_check_time = std::chrono::steady_clock::now(); });
+  ASSERT_TRUE(state.manage(dragon).has_value());
+  EXPECT_EQ(call("dd_get_version", R"({"ignored":1})"), R"("14.23.1")");
 }
 
 // A table of the test's own, for integer limits, optional arguments, tasks and crashes.

@@ -193,10 +193,16 @@ std::string cache_file_name(const fs::path& path) {
   return where.name->native();
 }
 
-std::optional<std::string> read_cached_version(const fs::path& root) {
+std::optional<std::string> read_text_file(const fs::path& path) {
   std::string text;
-  if (!read_whole(version_file(root), text) || !utf8::is_valid(text)) return std::nullopt;
-  return trim(text);
+  if (!read_whole(path, text) || !utf8::is_valid(text)) return std::nullopt;
+  return text;
+}
+
+std::optional<std::string> read_cached_version(const fs::path& root) {
+  auto text = read_text_file(version_file(root));
+  if (!text) return std::nullopt;
+  return trim(*text);
 }
 
 void clear_versioned_cache(const fs::path& root) {

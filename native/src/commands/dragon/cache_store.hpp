@@ -49,6 +49,9 @@ Result<void> atomic_write(const fs::path& target, std::string_view bytes,
 // The path's last component for messages, or "?" when it has none or it is not UTF-8.
 std::string cache_file_name(const fs::path& path);
 
+// The whole file as text; none when it is missing, unreadable or not UTF-8.
+std::optional<std::string> read_text_file(const fs::path& path);
+
 // "version.txt" of the cache root, whitespace trimmed at both ends; none when it is missing,
 // unreadable or not UTF-8. An empty file gives an empty text.
 std::optional<std::string> read_cached_version(const fs::path& root);
