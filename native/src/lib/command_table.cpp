@@ -4,6 +4,7 @@
 
 #include "commands/champ_select/champ_select_state.hpp"
 #include "commands/lcu/lcu_state.hpp"
+#include "commands/lolalytics_scraper/commands.hpp"
 #include "lib/log.hpp"
 #include "lib/telemetry.hpp"
 
@@ -43,12 +44,30 @@ CommandResult debug_set_channel(const CommandArgs& args, CommandContext&) {
   return boost::json::value(nullptr);
 }
 
+// The statistics commands take the key and the shared client from the state registry.
+template <lolalytics::Answer (*Command)(CommandArgs, lolalytics::Service)>
+boost::asio::awaitable<CommandResult> stats(CommandArgs args, CommandContext& ctx) {
+  return Command(args, {ctx.state.get<PravikApiKey>(), ctx.state.get<net::HttpClient>()});
+}
+
 constexpr std::array table = {
     CommandEntry{"lcu_is_connected", lcu_is_connected},
     CommandEntry{"lcu_get_champ_select_snapshot", lcu_get_champ_select_snapshot},
     CommandEntry{"telemetry_set_enabled", telemetry_set_enabled},
     CommandEntry{"telemetry_set_install_id", telemetry_set_install_id},
     CommandEntry{"debug_set_channel", debug_set_channel},
+    CommandEntry{"lolalytics_get_tierlist", nullptr, stats<lolalytics::lolalytics_get_tierlist>},
+    CommandEntry{"lolalytics_list_champions", nullptr,
+                 stats<lolalytics::lolalytics_list_champions>},
+    CommandEntry{"lolalytics_get_champion", nullptr, stats<lolalytics::lolalytics_get_champion>},
+    CommandEntry{"lolalytics_get_champion_build", nullptr,
+                 stats<lolalytics::lolalytics_get_champion_build>},
+    CommandEntry{"lolalytics_get_champion_counters", nullptr,
+                 stats<lolalytics::lolalytics_get_champion_counters>},
+    CommandEntry{"lolalytics_get_opponent_build", nullptr,
+                 stats<lolalytics::lolalytics_get_opponent_build>},
+    CommandEntry{"lolalytics_get_champion_synergy", nullptr,
+                 stats<lolalytics::lolalytics_get_champion_synergy>},
 };
 
 }  // namespace
