@@ -71,4 +71,16 @@ std::string lossy(std::string_view in) {
   return out;
 }
 
+std::string_view first_chars(std::string_view text, std::size_t count) {
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    // A character starts at every byte that is not a continuation byte.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (count == 0) break;
+      --count;
+    }
+  }
+  return text.substr(0, i);
+}
+
 }  // namespace pravik::utf8

@@ -15,4 +15,8 @@ bool is_valid(std::string_view s);
 void append_lossy(std::string_view in, std::string& out);
 std::string lossy(std::string_view in);
 
+// The first `count` characters (Unicode scalar values) of valid UTF-8 text, or all of it when it
+// holds fewer; never a part of one.
+std::string_view first_chars(std::string_view text, std::size_t count);
+
 }  // namespace pravik::utf8

@@ -83,11 +83,10 @@ bool underflows(std::string_view token) {
   return magnitude < 0;
 }
 
-}  // namespace
-
-Result<bj::value> parse_strict(std::string_view text, Position position) {
+Result<bj::value> parse_document(std::string_view text, Position position,
+                                 detail::Repeats repeats) {
   bj::value out;
-  auto r = detail::parse_prefix(text, max_depth, out);
+  auto r = detail::parse_prefix(text, max_depth, out, repeats);
   if (r.reason.empty() && r.used < text.size()) {
     r.reason = "trailing characters";
     r.stop = r.used + 1;
@@ -95,6 +94,16 @@ Result<bj::value> parse_strict(std::string_view text, Position position) {
   if (r.reason.empty()) return out;
   if (position == Position::omitted) return fail(std::move(r.reason));
   return fail(detail::with_position(r.reason, text, r.stop));
+}
+
+}  // namespace
+
+Result<bj::value> parse_strict(std::string_view text, Position position) {
+  return parse_document(text, position, detail::Repeats::refused);
+}
+
+Result<bj::value> parse_keeping_last(std::string_view text, Position position) {
+  return parse_document(text, position, detail::Repeats::last_kept);
 }
 
 std::string describe(const bj::value& v) {

@@ -48,8 +48,9 @@
 // formed JSON all the same). When the object closes, the first required key missing in declared
 // order fails the read ("missing field `name`"); a defaulted key keeps the value the struct's
 // default constructor gave it. In the array form the values stand in declared order; trailing
-// defaulted and optional fields may be left off, more values than fields are refused. A record
-// is written as an object with every key in declared order, none as null.
+// defaulted and optional fields may be left off (Form::object_or_full_array: none may), more
+// values than fields are refused. A record is written as an object with every key in declared
+// order, none as null.
 //
 // Values already parsed (command arguments): json::read<T>(value) gives the same results and
 // reasons, without a position.
@@ -90,6 +91,10 @@ enum class Position { shown, omitted };
 
 // One whole document as a value tree.
 Result<bj::value> parse_strict(std::string_view text, Position position = Position::shown);
+
+// The same, except that a key given twice in one object keeps its later value, as most readers
+// do: for documents that are only handed on, never looked into.
+Result<bj::value> parse_keeping_last(std::string_view text, Position position = Position::shown);
 
 // What a value is, the way the reason texts name it: string "x", integer `5`, floating point `1.5`,
 // boolean `true`, null, a sequence, a map.
@@ -331,7 +336,10 @@ struct Reader<std::unordered_map<std::string, T, Hash, Eq, Alloc>> {
 template <class T>
 struct tag {};
 
-enum class Form { object, object_or_array };
+// object_or_full_array: the array form must hold every field; fewer values fail "invalid length
+// {n}, expected {name} with {fields} elements", more "invalid length {n}, expected fewer elements
+// in array".
+enum class Form { object, object_or_array, object_or_full_array };
 
 namespace detail {
 
@@ -438,10 +446,12 @@ template <class T, class... F>
 bool read_array(Cursor& c, T& out, const RecordSpec<T, F...>& spec) {
   constexpr std::size_t n = sizeof...(F);
   constexpr std::array<bool, n> required{(F::presence == Presence::required)...};
-  std::size_t least = 0;  // values up to the last required field must be there
+  const bool full = spec.form == Form::object_or_full_array;
+  std::size_t least = 0;  // values up to the last required field must be there, or all of them
   for (std::size_t k = 0; k < n; ++k) {
     if (required[k]) least = k + 1;
   }
+  if (full) least = n;
   if (!c.begin_array()) return false;
   bool first = true;
   std::size_t count = 0;
@@ -450,9 +460,11 @@ bool read_array(Cursor& c, T& out, const RecordSpec<T, F...>& spec) {
     if (step == Cursor::Step::error) return false;
     if (step == Cursor::Step::end) {
       if (count >= least) return true;
+      const std::string expected =
+          full ? " with " + std::to_string(n) + (n == 1 ? " element" : " elements")
+               : " with at least " + std::to_string(least) + " elements";
       return c.fail("invalid length " + std::to_string(count) + ", expected " +
-                    std::string(spec.name) + " with at least " + std::to_string(least) +
-                    " elements");
+                    std::string(spec.name) + expected);
     }
     if (!read_field(c, out, spec.fields, count, std::index_sequence_for<F...>{})) return false;
   }
@@ -464,6 +476,9 @@ bool read_array(Cursor& c, T& out, const RecordSpec<T, F...>& spec) {
     if (!c.skip()) return false;
   }
   if (count == n) return true;
+  if (full) {
+    return c.fail("invalid length " + std::to_string(count) + ", expected fewer elements in array");
+  }
   return c.fail("invalid length " + std::to_string(count) + ", expected " + std::string(spec.name) +
                 " with at most " + std::to_string(n) + " elements");
 }
@@ -476,7 +491,7 @@ struct Reader<T> {
     const auto spec = json_record(tag<T>{});
     const auto next = c.peek();
     if (next == Cursor::Next::object) return detail::read_object(c, out, spec);
-    if (next == Cursor::Next::array && spec.form == Form::object_or_array) {
+    if (next == Cursor::Next::array && spec.form != Form::object) {
       return detail::read_array(c, out, spec);
     }
     return c.invalid_type(spec.name);

@@ -212,9 +212,12 @@ PrefixParse run(std::string_view text, std::size_t depth, bj::value& out, std::s
 
 }  // namespace
 
-PrefixParse parse_prefix(std::string_view text, std::size_t depth, bj::value& out) {
+PrefixParse parse_prefix(std::string_view text, std::size_t depth, bj::value& out,
+                         Repeats repeats) {
   std::size_t keys = 0;
   PrefixParse r = run<false>(text, depth, out, keys);
+  // The value stack has kept the later of two equal keys already.
+  if (repeats == Repeats::last_kept) return r;
   if (!r.reason.empty() || members_in(out) == keys) return r;
   out = nullptr;
   r = run<true>(text, depth, out, keys);

@@ -13,9 +13,13 @@ struct PrefixParse {
   std::string reason;    // empty on success
 };
 
+enum class Repeats { refused, last_kept };
+
 // Parses the one value at the front of `text`, at most `depth` levels deep; what follows the
-// value and its whitespace is left for the caller.
-PrefixParse parse_prefix(std::string_view text, std::size_t depth, boost::json::value& out);
+// value and its whitespace is left for the caller. A key given twice in one object is refused,
+// or keeps its later value.
+PrefixParse parse_prefix(std::string_view text, std::size_t depth, boost::json::value& out,
+                         Repeats repeats = Repeats::refused);
 
 // "{reason} at line {} column {}" for a read of `text` that stopped after `stop` bytes.
 std::string with_position(std::string_view reason, std::string_view text, std::size_t stop);

@@ -5,6 +5,7 @@
 #include "commands/champ_select/champ_select_state.hpp"
 #include "commands/dragon/commands.hpp"
 #include "commands/lcu/lcu_state.hpp"
+#include "commands/lolalytics_scraper/commands.hpp"
 #include "lib/log.hpp"
 #include "lib/riot_commands.hpp"
 #include "lib/telemetry.hpp"
@@ -53,6 +54,12 @@ boost::asio::awaitable<CommandResult> dragon_task(CommandArgs, CommandContext& c
   co_return co_await Command(*state, ctx.runtime);
 }
 
+// The statistics commands take the key and the shared client from the state registry.
+template <lolalytics::Answer (*Command)(CommandArgs, lolalytics::Service)>
+boost::asio::awaitable<CommandResult> stats(CommandArgs args, CommandContext& ctx) {
+  return Command(args, {ctx.state.get<PravikApiKey>(), ctx.state.get<net::HttpClient>()});
+}
+
 constexpr std::array table = {
     CommandEntry{"lcu_is_connected", lcu_is_connected},
     CommandEntry{"lcu_get_champ_select_snapshot", lcu_get_champ_select_snapshot},
@@ -76,6 +83,18 @@ constexpr std::array table = {
     CommandEntry{"dd_check_update", nullptr, dragon_task<dragon::dd_check_update>},
     CommandEntry{"dd_clear_cache", nullptr, dragon_task<dragon::dd_clear_cache>},
     CommandEntry{"dd_get_queues", nullptr, dragon_task<dragon::dd_get_queues>},
+    CommandEntry{"lolalytics_get_tierlist", nullptr, stats<lolalytics::lolalytics_get_tierlist>},
+    CommandEntry{"lolalytics_list_champions", nullptr,
+                 stats<lolalytics::lolalytics_list_champions>},
+    CommandEntry{"lolalytics_get_champion", nullptr, stats<lolalytics::lolalytics_get_champion>},
+    CommandEntry{"lolalytics_get_champion_build", nullptr,
+                 stats<lolalytics::lolalytics_get_champion_build>},
+    CommandEntry{"lolalytics_get_champion_counters", nullptr,
+                 stats<lolalytics::lolalytics_get_champion_counters>},
+    CommandEntry{"lolalytics_get_opponent_build", nullptr,
+                 stats<lolalytics::lolalytics_get_opponent_build>},
+    CommandEntry{"lolalytics_get_champion_synergy", nullptr,
+                 stats<lolalytics::lolalytics_get_champion_synergy>},
 };
 
 }  // namespace

@@ -112,8 +112,8 @@ int run() {
   (void)state.manage(std::make_shared<champ_select::ChampSelectState>());
   (void)state.manage(std::make_shared<ProxyConfig>(ProxyConfig{
       settings.get(settings::Name::proxy_base_url), settings.get(settings::Name::proxy_api_key)}));
-  (void)state.manage(
-      std::make_shared<PravikApiKey>(PravikApiKey{settings.get(settings::Name::stats_api_key)}));
+  (void)state.manage(std::make_shared<PravikApiKey>(PravikApiKey{
+      settings.get(settings::Name::stats_api_key), settings.get(settings::Name::stats_base_url)}));
   if (auto http = net::HttpClient::create()) {
     (void)state.manage(std::make_shared<net::HttpClient>(std::move(*http)));
   }

@@ -33,3 +33,22 @@ TEST(Utf8, ValidityAndLossyDecoding) {
     EXPECT_EQ(u::lossy(c.in), c.lossy) << c.in;
   }
 }
+
+TEST(Utf8, FirstCharsCountsCharactersAndNeverCutsOne) {
+  struct Case {
+    std::string in;
+    std::size_t count;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"", 3, ""},
+      {"abc", 0, ""},
+      {"abc", 2, "ab"},
+      {"abc", 9, "abc"},
+      {"\xC3\xA9t\xC3\xA9", 1, "\xC3\xA9"},
+      {"\xC3\xA9t\xC3\xA9", 3, "\xC3\xA9t\xC3\xA9"},
+      {"\xF0\x9F\x8E\xAE\xF0\x9F\x8E\xAE", 1, "\xF0\x9F\x8E\xAE"},
+      {"a\xE2\x86\x92z", 2, "a\xE2\x86\x92"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(u::first_chars(c.in, c.count), c.out) << c.in;
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/json/serialize.hpp>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -53,6 +55,26 @@ TEST(ParseStrict, RefusesAKeyGivenTwiceInAnyObject) {
       {wide + "\"k40\":0}", "ok"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(pj::parse_strict(c.text)), c.outcome) << c.text;
+}
+
+TEST(ParseKeepingLast, TheLaterOfTwoEqualKeysStaysAndEverythingElseIsAsStrict) {
+  struct Case {
+    std::string text;
+    std::string outcome;  // the value written back, or the failure
+  };
+  const Case cases[] = {
+      {R"({"a":1,"b":2,"a":3})", R"({"a":3,"b":2})"},
+      {R"({"x":{"k":1,"k":{"k":2,"k":3}}})", R"({"x":{"k":{"k":3}}})"},
+      {R"([{"k":1,"k":2},{"k":3}])", R"([{"k":2},{"k":3}])"},
+      {R"({"a":"\u0061","\u0061":2})", R"({"a":2})"},
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"{} x", "trailing characters at line 1 column 4"},
+      {"[1e400]", "number out of range at line 1 column 6"},
+  };
+  for (const auto& c : cases) {
+    auto v = pj::parse_keeping_last(c.text);
+    EXPECT_EQ(v ? bj::serialize(*v) : v.error(), c.outcome) << c.text;
+  }
 }
 
 TEST(ParseStrict, ManyDistinctKeysInOneObjectAreNoDuplicates) {
@@ -502,6 +524,37 @@ TEST(Record, ArrayFormTakesValuesInDeclaredOrderAndNoMoreThanTheFields) {
   // A record that takes only objects names itself for an array.
   EXPECT_EQ(outcome(pj::parse<Gold>("[1,true]")),
             "invalid type: a sequence, expected struct Gold at line 1 column 1");
+}
+
+namespace {
+
+struct Pair {
+  std::string first;
+  std::string second;
+};
+constexpr auto json_record(pj::tag<Pair>) {
+  return pj::record("struct Pair", pj::Form::object_or_full_array, pj::req("first", &Pair::first),
+                    pj::req("second", &Pair::second));
+}
+
+}  // namespace
+
+TEST(Record, FullArrayFormTakesExactlyEveryField) {
+  struct Case {
+    std::string text;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {R"(["a","b"])", "ok"},
+      {R"({"second":"b","first":"a"})", "ok"},
+      {R"(["a"])", "invalid length 1, expected struct Pair with 2 elements at line 1 column 5"},
+      {"[]", "invalid length 0, expected struct Pair with 2 elements at line 1 column 2"},
+      {R"(["a","b","c",{}])",
+       "invalid length 4, expected fewer elements in array at line 1 column 16"},
+      {R"(["a",null])", "invalid type: null, expected a string at line 1 column 9"},
+      {"5", "invalid type: integer `5`, expected struct Pair at line 1 column 1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outcome(pj::parse<Pair>(c.text)), c.outcome) << c.text;
 }
 
 TEST(Record, FromAValueTheReasonsAreTheSameWithoutAPosition) {

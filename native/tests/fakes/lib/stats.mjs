@@ -1,5 +1,6 @@
 // The champion statistics service: checks "X-API-Key" and answers the seven statistics paths with
 // figures generated from the test roster (stable for the same request), echoing the filters asked.
+// A second origin beside it answers whatever a redirect sends there.
 import crypto from 'node:crypto';
 import { CHAMPIONS, ROLES, bySlug, noise, round } from '../data/champions.mjs';
 import { ITEM_IDS, itemName, spellName } from '../data/gamedata.mjs';
@@ -187,7 +188,21 @@ export const statsKind = {
         return ctx.send(200, opponentBuild(c, o, ctx.url, patch));
       },
     });
-    return { info: { origin: svc.origin, port: svc.port, apiKey, patch }, close: () => svc.close() };
+    // Another origin for redirects to point at: it checks no key and answers every GET with where
+    // it was asked, so a test can see what a redirect carried there (its log: service "elsewhere").
+    const elsewhere = await startHttpsService({
+      service: 'elsewhere', tls, log, overrides,
+      handler(ctx) {
+        return ctx.send(200, { servedBy: 'elsewhere', path: ctx.req.url });
+      },
+    });
+    return {
+      info: { origin: svc.origin, port: svc.port, apiKey, patch, otherOrigin: elsewhere.origin },
+      close: () => {
+        svc.close();
+        elsewhere.close();
+      },
+    };
   },
 };
 

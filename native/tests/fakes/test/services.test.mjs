@@ -46,6 +46,21 @@ describe('fake statistics service', () => {
   });
 });
 
+test('fake statistics service: the other origin answers anything and logs it apart', async () => {
+  const s = await startStats({ pkiDir: pki.dir });
+  try {
+    await s.control.override({ service: 'stats', path: '/tierlist', status: 302, headers: { location: `${s.otherOrigin}/tierlist?x=1` } });
+    const r = await httpsRequest(`${s.origin}/tierlist`, { ca: pki.ca, headers: { 'X-API-Key': s.apiKey } });
+    assert.deepEqual([r.status, r.headers.location], [302, `${s.otherOrigin}/tierlist?x=1`]);
+    const there = await httpsRequest(`${s.otherOrigin}/tierlist?x=1`, { ca: pki.ca });
+    assert.deepEqual([there.status, there.json], [200, { servedBy: 'elsewhere', path: '/tierlist?x=1' }]);
+    const log = await s.control.log();
+    assert.deepEqual(log.map((e) => [e.service, e.path]), [['stats', '/tierlist'], ['elsewhere', '/tierlist?x=1']]);
+  } finally {
+    await s.stop();
+  }
+});
+
 describe('fake lookup proxy', () => {
   let p;
   const get = (path, auth = `Bearer ${p.apiKey}`) => httpsRequest(`${p.origin}${path}`, { ca: pki.ca, headers: auth ? { Authorization: auth } : {} });
