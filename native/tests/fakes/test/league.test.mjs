@@ -112,6 +112,15 @@ describe('fake League Client', () => {
     assert.equal(mine.subStyleId, 8000);
     assert.equal(pages.filter((p) => p.current).length, 1);
     assert.equal((await get('/lol-perks/v1/currentpage', { method: 'PUT', body: 424242 })).status, 404);
+
+    const logged = (await lc.control.log({ path: '/lol-perks/v1/pages' })).find((e) => e.method === 'POST');
+    assert.equal(logged.rawBody, JSON.stringify(body)); // the em dash as sent, not escaped
+    await lc.control.reset();
+    const fresh = await lc.control.state();
+    assert.deepEqual(fresh.pages.map((p) => p.id), [50, 51, 52, 53, 54, 1201]);
+    assert.equal(fresh.currentPageId, 1201);
+    assert.equal((await get('/lol-perks/v1/pages', { method: 'POST', body })).json.id, 1300);
+    await lc.control.reset();
   });
 
   test('scripted answers: a chosen status, a delay, a closed connection', async () => {
