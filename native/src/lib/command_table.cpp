@@ -4,8 +4,13 @@
 
 #include "commands/champ_select/champ_select_state.hpp"
 #include "commands/dragon/commands.hpp"
+#include "commands/lcu/hover_champion.hpp"
+#include "commands/lcu/lcu_client.hpp"
 #include "commands/lcu/lcu_state.hpp"
+#include "commands/lcu/platform_id.hpp"
+#include "commands/lcu/set_my_spells.hpp"
 #include "commands/lolalytics_scraper/commands.hpp"
+#include "commands/perks/apply_rune_page.hpp"
 #include "lib/log.hpp"
 #include "lib/riot_commands.hpp"
 #include "lib/telemetry.hpp"
@@ -60,6 +65,48 @@ boost::asio::awaitable<CommandResult> stats(CommandArgs args, CommandContext& ct
   return Command(args, {ctx.state.get<PravikApiKey>(), ctx.state.get<net::HttpClient>()});
 }
 
+// The League client commands below share the one LcuState that start-up registers; without it
+// no client can be known.
+boost::asio::awaitable<CommandResult> lcu_get_platform_id(CommandArgs, CommandContext& ctx) {
+  auto state = ctx.state.get<lcu::LcuState>();
+  if (!state) co_return fail(std::string(lcu::not_connected));
+  auto id = co_await lcu::lcu_get_platform_id(*state);
+  if (!id) co_return std::move(id).take_error();
+  co_return boost::json::value(std::move(*id));
+}
+
+boost::asio::awaitable<CommandResult> lcu_apply_rune_page(CommandArgs args, CommandContext& ctx) {
+  auto page = args.req<perks::ApplyRunePageArgs>("args");
+  if (!page) co_return std::move(page).take_error();
+  auto state = ctx.state.get<lcu::LcuState>();
+  if (!state) co_return fail(std::string(lcu::not_connected));
+  auto applied = co_await perks::lcu_apply_rune_page(*state, std::move(*page));
+  if (!applied) co_return std::move(applied).take_error();
+  co_return json::to_value(*applied);
+}
+
+boost::asio::awaitable<CommandResult> lcu_set_my_spells(CommandArgs args, CommandContext& ctx) {
+  auto spell1 = args.req<std::int32_t>("spell1Id");
+  if (!spell1) co_return std::move(spell1).take_error();
+  auto spell2 = args.req<std::int32_t>("spell2Id");
+  if (!spell2) co_return std::move(spell2).take_error();
+  auto state = ctx.state.get<lcu::LcuState>();
+  if (!state) co_return fail(std::string(lcu::not_connected));
+  auto set = co_await lcu::lcu_set_my_spells(*state, *spell1, *spell2);
+  if (!set) co_return std::move(set).take_error();
+  co_return boost::json::value(nullptr);
+}
+
+boost::asio::awaitable<CommandResult> lcu_hover_champion(CommandArgs args, CommandContext& ctx) {
+  auto champion = args.req<std::int32_t>("championId");
+  if (!champion) co_return std::move(champion).take_error();
+  auto state = ctx.state.get<lcu::LcuState>();
+  if (!state) co_return fail(std::string(lcu::not_connected));
+  auto hovered = co_await lcu::lcu_hover_champion(*state, *champion);
+  if (!hovered) co_return std::move(hovered).take_error();
+  co_return boost::json::value(nullptr);
+}
+
 constexpr std::array table = {
     CommandEntry{"lcu_is_connected", lcu_is_connected},
     CommandEntry{"lcu_get_champ_select_snapshot", lcu_get_champ_select_snapshot},
@@ -95,6 +142,10 @@ constexpr std::array table = {
                  stats<lolalytics::lolalytics_get_opponent_build>},
     CommandEntry{"lolalytics_get_champion_synergy", nullptr,
                  stats<lolalytics::lolalytics_get_champion_synergy>},
+    CommandEntry{"lcu_get_platform_id", nullptr, lcu_get_platform_id},
+    CommandEntry{"lcu_apply_rune_page", nullptr, lcu_apply_rune_page},
+    CommandEntry{"lcu_set_my_spells", nullptr, lcu_set_my_spells},
+    CommandEntry{"lcu_hover_champion", nullptr, lcu_hover_champion},
 };
 
 }  // namespace

@@ -142,6 +142,32 @@ TEST_F(Dispatch, ClientStatusAndSnapshotAnswerAtOnce) {
   EXPECT_EQ(call("lcu_is_connected", "{}"), "true");
 }
 
+TEST_F(Dispatch, LeagueClientActionsTakeTheirArgumentsThenNeedAClient) {
+  ASSERT_TRUE(state.manage(std::make_shared<pravik::lcu::LcuState>()).has_value());
+  struct Case {
+    std::string_view name;
+    std::string_view args;
+    std::string_view answer;
+  };
+  const Case cases[] = {
+      {"lcu_set_my_spells", R"({"spell1Id":4})",
+       "error: invalid args `spell2Id` for command `lcu_set_my_spells`: command lcu_set_my_spells "
+       "missing required key spell2Id"},
+      {"lcu_set_my_spells", R"({"spell1Id":4,"spell2Id":14})", "error: LCU not connected"},
+      {"lcu_hover_champion", R"({"championId":"Ahri"})",
+       "error: invalid args `championId` for command `lcu_hover_champion`: invalid type: string "
+       "\"Ahri\", expected i32"},
+      {"lcu_hover_champion", R"({"championId":61})", "error: LCU not connected"},
+      {"lcu_apply_rune_page", R"({"args":{"name":"PRAVIK","primaryStyleId":8100,"subStyleId":1}})",
+       "error: invalid args `args` for command `lcu_apply_rune_page`: missing field "
+       "`selectedPerkIds`"},
+      {"lcu_apply_rune_page", R"({"args":["PRAVIK",8100,8200,[8112]]})",
+       "error: LCU not connected"},
+      {"lcu_get_platform_id", R"({"extra":1})", "error: LCU not connected"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call(c.name, c.args), c.answer) << c.name << c.args;
+}
+
 TEST_F(Dispatch, DebugChannelOnlyLcuIsKept) {
   pravik::log::lcu_debug() = false;
   EXPECT_EQ(call("debug_set_channel", R"({"channel":"other","enabled":true})"), "null");

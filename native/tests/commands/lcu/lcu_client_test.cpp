@@ -12,13 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-
 #include "champ_select/fixture.hpp"
 #include "commands/lcu/endpoints.hpp"
 #include "json/strict.hpp"
+#include "league_client.hpp"
 #include "net/runtime.hpp"
 #include "support/fake_process.hpp"
 
@@ -26,14 +23,8 @@ namespace pravik::lcu {
 namespace {
 
 namespace bj = boost::json;
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::FakeProcess;
-
-fs::path pki_dir() {
-  const char* tmp = std::getenv("TMPDIR");
-  return fs::path(tmp ? tmp : "/tmp") / "lcu_test_pki";
-}
 
 // Strings as they are, anything else as JSON text.
 std::string text_of(const bj::value& v) {
@@ -57,67 +48,12 @@ std::string base64(std::string_view in) {
   return out;
 }
 
-class LeagueClientRequests : public ::testing::Test {
+class LeagueClientRequests : public test::LeagueClientTest {
  protected:
-  static void SetUpTestSuite() {
-    auto fake = FakeProcess::start({.kind = "league", .pki_dir = pki_dir()});
-    if (!fake) {
-      start_error_ = fake.error();
-      return;
-    }
-    fake_ = std::move(*fake).release();
-    auto root = fake_->read_file("lcuCaFile");
-    if (!root) {
-      start_error_ = root.error();
-      return;
-    }
-    root_ = *root;
-    install_root_cert(root_);
-    runtime_ = new net::Runtime();
-  }
-
-  static void TearDownTestSuite() {
-    delete runtime_;
-    runtime_ = nullptr;
-    delete fake_;
-    fake_ = nullptr;
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(start_error_.empty()) << start_error_;
-    ASSERT_TRUE(fake_->control("DELETE", "/override"));
-    ASSERT_TRUE(fake_->control(
-        "POST", "/state", bj::object{{"phase", "None"}, {"session", nullptr}, {"emit", false}}));
-    ASSERT_TRUE(fake_->control("DELETE", "/log"));
-  }
-
-  void TearDown() override { install_root_cert(root_); }
-
-  static LcuConnection connection() { return {fake_->port(), fake_->text("token")}; }
-  static std::string url(std::uint16_t port, std::string_view endpoint) {
-    return "https://127.0.0.1:" + std::to_string(port) + std::string(endpoint);
-  }
-
   Result<std::string> get(LcuConnection c, std::string endpoint) {
-    return runtime_->block_on(lcu_get(std::move(c), std::move(endpoint)));
+    return run(lcu_get(std::move(c), std::move(endpoint)));
   }
   Result<std::string> get(std::string endpoint) { return get(connection(), std::move(endpoint)); }
-
-  void override_answer(std::string_view path, bj::object answer) {
-    answer["path"] = path;
-    ASSERT_TRUE(fake_->control("POST", "/override", answer));
-  }
-
-  bj::array http_log(FakeProcess& fake) {
-    auto log = fake.log("kind=http");
-    EXPECT_TRUE(log.has_value()) << (log ? "" : log.error());
-    return log ? std::move(*log) : bj::array{};
-  }
-
-  static inline FakeProcess* fake_ = nullptr;
-  static inline net::Runtime* runtime_ = nullptr;
-  static inline std::string root_;
-  static inline std::string start_error_;
 };
 
 TEST_F(LeagueClientRequests, GetSendsBasicAuthenticationAndReturnsTheBody) {
@@ -176,17 +112,15 @@ TEST_F(LeagueClientRequests, EmptySuccessIsTheEmptyText) {
 }
 
 TEST_F(LeagueClientRequests, WritesSendCompactJson) {
-  auto put =
-      runtime_->block_on(lcu_put(connection(), std::string(endpoints::current_perk_page), 1201));
+  auto put = run(lcu_put(connection(), std::string(endpoints::current_perk_page), 1201));
   ASSERT_TRUE(put) << put.error();
 
   const auto session = champ_select::testing::fixture("ranked_draft").at("session");
   ASSERT_TRUE(
       fake_->control("POST", "/state",
                      bj::object{{"phase", "ChampSelect"}, {"session", session}, {"emit", false}}));
-  auto patch =
-      runtime_->block_on(lcu_request("PATCH", connection(), std::string(endpoints::my_selection),
-                                     bj::value{{"spell1Id", 4}, {"spell2Id", 14}}));
+  auto patch = run(lcu_request("PATCH", connection(), std::string(endpoints::my_selection),
+                               bj::value{{"spell1Id", 4}, {"spell2Id", 14}}));
   ASSERT_TRUE(patch) << patch.error();
 
   const auto log = http_log(*fake_);
@@ -200,8 +134,8 @@ TEST_F(LeagueClientRequests, WritesSendCompactJson) {
 }
 
 TEST_F(LeagueClientRequests, CertificateOfAnotherAuthorityFailsBeforeAnyRequest) {
-  auto other =
-      FakeProcess::start({.kind = "league", .pki_dir = pki_dir(), .args = {"--cert", "other"}});
+  auto other = FakeProcess::start(
+      {.kind = "league", .pki_dir = test::league_pki_dir(), .args = {"--cert", "other"}});
   ASSERT_TRUE(other) << other.error();
   const LcuConnection c{(*other)->port(), (*other)->text("token")};
 

@@ -2,44 +2,17 @@
 // the result is handed back unchanged, and "LCU not connected" is not reported.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <vector>
+#include <cstddef>
 
 #include "commands/lcu/lcu_client.hpp"
-#include "lib/telemetry.hpp"
+#include "support/telemetry_capture.hpp"
 
 namespace pravik::lcu {
 namespace {
 
-using namespace std::chrono_literals;
-
-class CapturingClient : public telemetry::AnalyticsClient {
- public:
-  Result<void> capture(const telemetry::Event& event) override {
-    std::lock_guard lock(m_);
-    events_.push_back(event);
-    cv_.notify_all();
-    return {};
-  }
-  std::vector<telemetry::Event> wait_for(std::size_t count) {
-    std::unique_lock lock(m_);
-    cv_.wait_for(lock, 10s, [&] { return events_.size() >= count; });
-    return events_;
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::vector<telemetry::Event> events_;
-};
-
 TEST(ReportLcu, ErrorsGoToTelemetryWithTheConnectedFlag) {
-  auto client = std::make_shared<CapturingClient>();
-  telemetry::install(telemetry::Telemetry::start(client));
-  telemetry::set_enabled(true);
-  telemetry::set_install_id("report-lcu-test");
+  auto& client = test::CapturingClient::installed("report-lcu-test");
+  const std::size_t before = client.count();
 
   LcuState state;
   const std::string failure = "LCU GET /lol-perks/v1/pages \u2192 500 Internal Server Error";
@@ -59,7 +32,7 @@ TEST(ReportLcu, ErrorsGoToTelemetryWithTheConnectedFlag) {
   EXPECT_EQ(*ok, "EUW1");
   (void)report_lcu(state, "lcu_set_my_spells", Result<void>(fail(failure)));
 
-  const auto events = client->wait_for(2);
+  const auto events = client.wait_for(before, 2);
   ASSERT_EQ(events.size(), 2u);  // nothing for "LCU not connected" or for the success
   EXPECT_EQ(events[0].properties.at("scope"), "lcu_apply_rune_page");
   EXPECT_EQ(events[0].properties.at("lcu_connected"), false);

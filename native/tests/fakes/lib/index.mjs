@@ -36,6 +36,7 @@ export class Control {
   // League Client
   state() { return this.request('GET', '/state'); }
   setState(changes) { return this.request('POST', '/state', changes); }
+  reset() { return this.request('POST', '/reset', {}); }
   event(uri, data, eventType) { return this.request('POST', '/event', { uri, data, eventType }); }
   ws() { return this.request('GET', '/ws'); }
   wsAccept(accept) { return this.request('POST', '/ws/accept', { accept }); }

@@ -27,6 +27,12 @@ export class LeagueState {
     this.nextPageId = 1300;
   }
 
+  // Every document back to its value at start, without events.
+  reset() {
+    this.doc = defaultState();
+    this.nextPageId = 1300;
+  }
+
   gameflowSession() {
     return this.doc.gameflowSession ?? gameflowSession(this.doc.phase, this.doc.queueId);
   }
@@ -242,6 +248,8 @@ export const leagueKind = {
           return null;
         },
         handler(ctx) {
+          // The bytes as sent, for tests of a body's exact text (key order, escapes).
+          if (ctx.bodyBuf.length) ctx.entry.rawBody = ctx.bodyBuf.toString('utf8');
           const query = Object.fromEntries(ctx.url.searchParams);
           const [status, body] = rest(state, ctx.req.method, ctx.url.pathname, query, ctx.body);
           // Every body is JSON, a bare string (the phase, the platform id) included.
@@ -303,6 +311,7 @@ export const leagueKind = {
         switch (route) {
           case 'GET /state': return { ...state.doc, inventoryNow: state.inventory(), gameflowSessionNow: state.gameflowSession() };
           case 'POST /state': state.set(body ?? {}, body?.emit !== false); return { ok: true };
+          case 'POST /reset': state.reset(); return { ok: true };
           case 'POST /event': {
             if (!body?.uri && !body?.name) throw new HttpError(400, 'event needs "uri" (or "name")');
             if (body.name) {

@@ -112,6 +112,15 @@ describe('fake League Client', () => {
     assert.equal(mine.subStyleId, 8000);
     assert.equal(pages.filter((p) => p.current).length, 1);
     assert.equal((await get('/lol-perks/v1/currentpage', { method: 'PUT', body: 424242 })).status, 404);
+
+    const logged = (await lc.control.log({ path: '/lol-perks/v1/pages' })).find((e) => e.method === 'POST');
+    assert.equal(logged.rawBody, JSON.stringify(body)); // the em dash as sent, not escaped
+    await lc.control.reset();
+    const fresh = await lc.control.state();
+    assert.deepEqual(fresh.pages.map((p) => p.id), [50, 51, 52, 53, 54, 1201]);
+    assert.equal(fresh.currentPageId, 1201);
+    assert.equal((await get('/lol-perks/v1/pages', { method: 'POST', body })).json.id, 1300);
+    await lc.control.reset();
   });
 
   test('scripted answers: a chosen status, a delay, a closed connection', async () => {
@@ -186,10 +195,16 @@ describe('fake League Client lifecycle', () => {
   });
 
   test('the scripted draft walks from lobby through bans and picks to the game', async () => {
-    const lc = await startLeagueClient({ pkiDir: pki.dir, scenario: 'draft', scenarioStepMs: 30 });
+    // Started from the command line with a step too long to pass, then walked fast once the
+    // socket listens, so that no event goes out before it.
+    const lc = await startLeagueClient({ pkiDir: pki.dir, scenario: 'draft', scenarioStepMs: 600000 });
     try {
+      const started = await lc.control.request('GET', '/scenario');
+      assert.deepEqual([started.name, started.running, started.step], ['draft', true, 0]);
       const { ws, frames } = await openWs(lc);
       ws.send(JSON.stringify([5, 'OnJsonApiEvent']));
+      await until(async () => (await lc.control.ws()).clients.some((c) => c.subscriptions.length));
+      await lc.control.scenario({ name: 'draft', stepMs: 30 });
       await until(async () => (await lc.control.state()).phase === 'InProgress', { timeoutMs: 8000 });
       ws.close();
       const phases = frames.filter((f) => f[2].uri === '/lol-gameflow/v1/gameflow-phase').map((f) => f[2].data);
