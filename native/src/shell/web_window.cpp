@@ -71,8 +71,9 @@ WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation) : core_(std::m
   }
 
   content_ = webkit_user_content_manager_new();
+  const std::string bridge = bridge_script(core_->config.page_config);
   WebKitUserScript* script =
-      webkit_user_script_new(bridge_script().data(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_, script);
   webkit_user_script_unref(script);
@@ -175,6 +176,36 @@ void WebWindow::set_title_bar_style(TitleBarStyle style) {
   }
 }
 
+void WebWindow::minimize() {
+  gtk_window_iconify(GTK_WINDOW(window_));
+}
+
+void WebWindow::toggle_maximize() {
+  if (gtk_window_is_maximized(GTK_WINDOW(window_))) {
+    gtk_window_unmaximize(GTK_WINDOW(window_));
+  } else {
+    gtk_window_maximize(GTK_WINDOW(window_));
+  }
+}
+
+bool WebWindow::is_maximized() const {
+  return gtk_window_is_maximized(GTK_WINDOW(window_)) != FALSE;
+}
+
+void WebWindow::close() {
+  if (!destroyed_) gtk_window_close(GTK_WINDOW(window_));
+}
+
+void WebWindow::start_dragging() {
+  // The page asks on a mousedown, so the button is still held; the window manager takes over.
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  if (!pointer) return;
+  gint x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(GTK_WINDOW(window_), GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
+}
+
 bool WebWindow::shows_own_page() const {
   const char* uri = webkit_web_view_get_uri(view_);
   return uri && is_page_origin(uri);
@@ -224,7 +255,8 @@ void WebWindow::handle_message(JSCValue* message, WebKitScriptMessageReply* repl
     responder.reject(invocation.error());
     return;
   }
-  core_->router.dispatch(std::move(*invocation), std::move(responder));
+  core_->router.dispatch(std::move(*invocation), std::move(responder),
+                         Caller{.window_label = label(), .own_origin = true});
 }
 
 gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -1,0 +1,34 @@
+#pragma once
+// Calls a plug-in's handler the way the router does and waits for its one answer.
+#include <boost/json.hpp>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+
+#include "shell/responder.hpp"
+
+namespace pravik::test {
+
+// The answer as the page sees it: the JSON value, or {"error": text}.
+template <class Handler>
+boost::json::value call_plugin(Handler&& handler, const std::string& command,
+                               boost::json::object args = {},
+                               std::chrono::seconds deadline = std::chrono::seconds(60)) {
+  auto answer = std::make_shared<std::promise<shell::CommandResult>>();
+  auto got = answer->get_future();
+  handler(command, std::move(args),
+          shell::Responder([answer](shell::CommandResult r) { answer->set_value(std::move(r)); }));
+  if (got.wait_for(deadline) != std::future_status::ready) {
+    return boost::json::object{{"error", "no answer within the deadline"}};
+  }
+  auto result = got.get();
+  if (!result) return boost::json::object{{"error", result.error()}};
+  return std::move(*result);
+}
+
+inline boost::json::value error_of(std::string text) {
+  return boost::json::object{{"error", std::move(text)}};
+}
+
+}  // namespace pravik::test
