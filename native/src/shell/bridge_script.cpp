@@ -8,21 +8,7 @@ namespace {
 
 // The JSON text of `config` as a script string literal: data for JSON.parse, never code.
 std::string config_literal(const boost::json::object& config) {
-  const std::string literal =
-      boost::json::serialize(boost::json::string(boost::json::serialize(config)));
-  std::string out;
-  out.reserve(literal.size());
-  for (std::size_t i = 0; i < literal.size(); ++i) {
-    // U+2028 and U+2029 as escapes, so that no engine reads them as line ends.
-    if (literal.compare(i, 2, "\xE2\x80") == 0 && i + 2 < literal.size() &&
-        (literal[i + 2] == '\xA8' || literal[i + 2] == '\xA9')) {
-      out += literal[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      out += literal[i];
-    }
-  }
-  return out;
+  return boost::json::serialize(boost::json::string(boost::json::serialize(config)));
 }
 
 }  // namespace

@@ -89,6 +89,10 @@ WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation) : core_(std::m
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  // Software rendering: the page is a flat, mostly static interface, and compositing through GL
+  // costs the web process the most memory of all (make bench shows the difference).
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   const GdkRGBA background{config.background.red / 255.0, config.background.green / 255.0,
                            config.background.blue / 255.0, config.background.alpha / 255.0};
   webkit_web_view_set_background_color(view_, &background);
