@@ -1,9 +1,13 @@
 #pragma once
-// Calls a plug-in's handler the way the router does and waits for its one answer.
+// Calls a plug-in's handler the way the router does and waits for its one answer; small file
+// helpers of the plug-in tests.
 #include <boost/json.hpp>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "shell/responder.hpp"
@@ -25,6 +29,13 @@ boost::json::value call_plugin(Handler&& handler, const std::string& command,
   auto result = got.get();
   if (!result) return boost::json::object{{"error", result.error()}};
   return std::move(*result);
+}
+
+inline std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 inline boost::json::value error_of(std::string text) {

@@ -26,15 +26,9 @@ using pravik::shell::Caller;
 using pravik::shell::Permissions;
 using pravik::test::call_plugin;
 using pravik::test::error_of;
+using pravik::test::read_file;
 
 namespace {
-
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void write_script(const fs::path& p, const std::string& text) {
   std::ofstream(p) << "#!/bin/sh\n" << text;
@@ -44,7 +38,7 @@ void write_script(const fs::path& p, const std::string& text) {
 // The file's text once it has at least one line, within a generous deadline.
 std::string wait_for_line(const fs::path& p) {
   for (int i = 0; i < 500; ++i) {
-    std::string text = read(p);
+    std::string text = read_file(p);
     if (text.find('\n') != std::string::npos) return text;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -249,7 +243,7 @@ TEST_F(WithFolder, RestartFlushesThenStartsTheSameProgramWithTheSameArgumentsAnd
     for (int i = 0; i < 500 && !fs::exists(record); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_EQ(read(record), expected);
+    EXPECT_EQ(read_file(record), expected);
 
     std::string refused;
     process.handle("exit", {}, pravik::shell::Responder([&](pravik::shell::CommandResult r) {
@@ -277,7 +271,7 @@ TEST_F(WithFolder, PackageReaderFindsTheExecutable) {
     const std::string command =
         "tar -czf '" + out.string() + "' -C '" + src.string() + "' " + members + " 2>/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return read(out);
+    return read_file(out);
   };
   const auto limit = std::size_t{1} << 20;
   EXPECT_EQ(*sp::extract_executable(pack("plain.tar.gz", "README pravik nested"), "pravik", limit),
@@ -304,7 +298,7 @@ TEST_F(WithFolder, ReplacingTheExecutableKeepsItsModeAndLeavesNoTemporary) {
   std::ofstream(exe) << "old";
   fs::permissions(exe, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   ASSERT_TRUE(sp::replace_executable(exe, "new program"));
-  EXPECT_EQ(read(exe), "new program");
+  EXPECT_EQ(read_file(exe), "new program");
   EXPECT_EQ(fs::status(exe).permissions(),
             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);

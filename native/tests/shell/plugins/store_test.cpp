@@ -20,15 +20,9 @@ namespace fs = std::filesystem;
 using pravik::shell::plugins::StoreService;
 using pravik::test::call_plugin;
 using pravik::test::error_of;
+using pravik::test::read_file;
 
 namespace {
-
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void write(const fs::path& p, std::string_view text) {
   std::ofstream(p, std::ios::binary) << text;
@@ -51,7 +45,7 @@ class Store : public ::testing::Test {
   bj::value file_once_it_has(const std::string& name, const std::string& key) {
     for (int i = 0; i < 500; ++i) {
       bj::error_code ec;
-      auto doc = bj::parse(read(dir.path() / name), ec);
+      auto doc = bj::parse(read_file(dir.path() / name), ec);
       if (!ec && doc.is_object() && doc.as_object().contains(key)) return doc;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -94,7 +88,7 @@ TEST_F(Store, KeepsKeyOrderAndKeysThePageNeverTouches) {
             bj::parse(R"([["zeta",{"deep":[1,2]}],["alpha",2],["mid",{"a":"</script>"}]])"));
   EXPECT_EQ(call(*store, "length", {{"rid", rid}}), 3);
   EXPECT_EQ(call(*store, "save", {{"rid", rid}}), nullptr);
-  EXPECT_EQ(bj::parse(read(dir.path() / "settings.json")),
+  EXPECT_EQ(bj::parse(read_file(dir.path() / "settings.json")),
             bj::parse(R"({"zeta":{"deep":[1,2]},"alpha":2,"mid":{"a":"</script>"}})"));
   EXPECT_EQ(fs::status(dir.path() / "settings.json").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
@@ -120,7 +114,7 @@ TEST_F(Store, ClearResetAndReload) {
     EXPECT_EQ(call(*store, command, {{"rid", rid}}), nullptr);
     EXPECT_EQ(call(*store, "length", {{"rid", rid}}), 0) << command;
   }
-  EXPECT_EQ(read(dir.path() / "s.json"), R"({"a":1,"b":2})") << "no autosave was asked for";
+  EXPECT_EQ(read_file(dir.path() / "s.json"), R"({"a":1,"b":2})") << "no autosave was asked for";
 }
 
 TEST_F(Store, AFileThatIsNoObjectFailsItsLoadAndStaysAsItWas) {
@@ -132,7 +126,7 @@ TEST_F(Store, AFileThatIsNoObjectFailsItsLoadAndStaysAsItWas) {
               error_of("store settings.json is not a JSON object"))
         << text;
     store.reset();
-    EXPECT_EQ(read(dir.path() / "settings.json"), text);
+    EXPECT_EQ(read_file(dir.path() / "settings.json"), text);
   }
 }
 
@@ -205,12 +199,12 @@ TEST_F(Store, FlushWritesWhatWaitsForItsAutosave) {
   call(*store, "set", {{"rid", manual}, {"key", "k"}, {"value", "v"}});
   EXPECT_FALSE(fs::exists(dir.path() / "slow.json"));
   store->flush();
-  EXPECT_EQ(bj::parse(read(dir.path() / "slow.json")), bj::parse(R"({"k":"v"})"));
+  EXPECT_EQ(bj::parse(read_file(dir.path() / "slow.json")), bj::parse(R"({"k":"v"})"));
   EXPECT_FALSE(fs::exists(dir.path() / "manual.json")) << "without autosave only save writes";
 
   call(*store, "set", {{"rid", rid}, {"key", "k"}, {"value", "at the end"}});
   store.reset();  // the end of the process flushes too
-  EXPECT_EQ(bj::parse(read(dir.path() / "slow.json")), bj::parse(R"({"k":"at the end"})"));
+  EXPECT_EQ(bj::parse(read_file(dir.path() / "slow.json")), bj::parse(R"({"k":"at the end"})"));
 }
 
 // A writer process killed at any moment between (or during) its writes leaves a whole file.
@@ -244,7 +238,7 @@ TEST_F(Store, AProcessKilledBetweenWritesLeavesAValidFile) {
     ::waitpid(child, nullptr, 0);
     ::close(ready[0]);
 
-    const auto doc = bj::parse(read(dir.path() / "crash.json"));
+    const auto doc = bj::parse(read_file(dir.path() / "crash.json"));
     ASSERT_TRUE(doc.is_object());
     EXPECT_EQ(doc.as_object().at("blob").as_string().size(), 64u * 1024);
     EXPECT_GE(doc.as_object().at("i").as_int64(), 2 + round * 7);

@@ -18,15 +18,9 @@ namespace fs = std::filesystem;
 namespace sp = pravik::shell::plugins;
 using pravik::test::call_plugin;
 using pravik::test::error_of;
+using pravik::test::read_file;
 
 namespace {
-
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 const std::string old_program = "#!/bin/sh\necho 0.3.0\n";
 const std::string new_program = "#!/bin/sh\necho 0.4.0\n";
@@ -80,7 +74,7 @@ class Updater : public ::testing::Test {
 
   // The executable as it was, and nothing written beside it.
   void expect_untouched() const {
-    EXPECT_EQ(read(exe), old_program);
+    EXPECT_EQ(read_file(exe), old_program);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   }
 
@@ -109,7 +103,7 @@ TEST_F(Updater, ANewerSignedPackageInstallsAndKeepsTheMode) {
   EXPECT_EQ(call(*u, "download", rid), nullptr);
   expect_untouched();  // a download writes nothing
   EXPECT_EQ(call(*u, "install", rid), nullptr);
-  EXPECT_EQ(read(exe), new_program);
+  EXPECT_EQ(read_file(exe), new_program);
   EXPECT_EQ(fs::status(exe).permissions(), fs::perms::owner_all | fs::perms::group_read |
                                                fs::perms::group_exec | fs::perms::others_read |
                                                fs::perms::others_exec);
@@ -127,7 +121,7 @@ TEST_F(Updater, TheLegacySignatureFormVerifiesToo) {
   const bj::value offer = call(*u, "check");
   ASSERT_TRUE(offer.is_object()) << offer;
   EXPECT_EQ(call(*u, "download_and_install", {{"rid", offer.at("rid")}}), nullptr);
-  EXPECT_EQ(read(exe), new_program);
+  EXPECT_EQ(read_file(exe), new_program);
 }
 
 TEST_F(Updater, AnyFailedCheckLeavesTheExecutableAlone) {
