@@ -159,10 +159,13 @@ describe('fake League Client lifecycle', () => {
   });
 
   test('the scripted draft walks from lobby through bans and picks to the game', async () => {
-    const lc = await startLeagueClient({ pkiDir: pki.dir, scenario: 'draft', scenarioStepMs: 30 });
+    const lc = await startLeagueClient({ pkiDir: pki.dir });
     try {
       const { ws, frames } = await openWs(lc);
       ws.send(JSON.stringify([5, 'OnJsonApiEvent']));
+      // Started once the socket listens, so that no step can pass before the subscription.
+      await until(async () => (await lc.control.ws()).clients.some((c) => c.subscriptions.includes('OnJsonApiEvent')), { timeoutMs: 8000 });
+      await lc.control.scenario({ name: 'draft', stepMs: 30 });
       await until(async () => (await lc.control.state()).phase === 'InProgress', { timeoutMs: 8000 });
       ws.close();
       const phases = frames.filter((f) => f[2].uri === '/lol-gameflow/v1/gameflow-phase').map((f) => f[2].data);
