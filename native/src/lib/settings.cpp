@@ -76,6 +76,12 @@ std::optional<std::string> check_form(Name name, std::string_view v) {
     case Name::stats_api_key:
       if (v.size() != 64 || !is_lower_hex(v)) return "expected 64 lowercase hexadecimal characters";
       return std::nullopt;
+    case Name::update_public_key:
+      // The updater reads the key itself; here only the outer form of the key file's text.
+      if (v.size() != 152 || !is_base64(v)) {
+        return "expected the 152-character Base64 text of a minisign public key file";
+      }
+      return std::nullopt;
     case Name::analytics_project_key: {
       bool ok = v.size() == 48 && v.starts_with("phc_");
       for (std::size_t i = 4; ok && i < v.size(); ++i) ok = is_alnum(v[i]);
@@ -86,12 +92,6 @@ std::optional<std::string> check_form(Name name, std::string_view v) {
       if (v.find("-----BEGIN CERTIFICATE-----") == std::string_view::npos ||
           v.find("-----END CERTIFICATE-----") == std::string_view::npos) {
         return "expected one certificate in PEM form";
-      }
-      return std::nullopt;
-    case Name::update_public_key:
-      // The updater reads the key itself; here only the outer form of the key file's text.
-      if (v.size() != 152 || !is_base64(v)) {
-        return "expected the 152-character Base64 text of a minisign public key file";
       }
       return std::nullopt;
   }

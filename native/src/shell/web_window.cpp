@@ -163,23 +163,6 @@ void WebWindow::show() {
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
-void WebWindow::set_title_bar_style(TitleBarStyle style) {
-  GList* children = gtk_container_get_children(GTK_CONTAINER(titlebar_));
-  for (GList* child = children; child; child = child->next) {
-    gtk_widget_destroy(GTK_WIDGET(child->data));
-  }
-  g_list_free(children);
-  if (style == TitleBarStyle::Visible) {
-    const WindowConfig& config = core_->config.window;
-    GtkWidget* bar = gtk_header_bar_new();
-    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
-    if (!config.title_hidden) gtk_header_bar_set_title(GTK_HEADER_BAR(bar), config.title.c_str());
-    gtk_widget_set_hexpand(bar, TRUE);
-    gtk_box_pack_start(GTK_BOX(titlebar_), bar, TRUE, TRUE, 0);
-    gtk_widget_show(bar);
-  }
-}
-
 void WebWindow::minimize() {
   gtk_window_iconify(GTK_WINDOW(window_));
 }
@@ -208,6 +191,23 @@ void WebWindow::start_dragging() {
   gint x = 0, y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);
   gtk_window_begin_move_drag(GTK_WINDOW(window_), GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
+}
+
+void WebWindow::set_title_bar_style(TitleBarStyle style) {
+  GList* children = gtk_container_get_children(GTK_CONTAINER(titlebar_));
+  for (GList* child = children; child; child = child->next) {
+    gtk_widget_destroy(GTK_WIDGET(child->data));
+  }
+  g_list_free(children);
+  if (style == TitleBarStyle::Visible) {
+    const WindowConfig& config = core_->config.window;
+    GtkWidget* bar = gtk_header_bar_new();
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
+    if (!config.title_hidden) gtk_header_bar_set_title(GTK_HEADER_BAR(bar), config.title.c_str());
+    gtk_widget_set_hexpand(bar, TRUE);
+    gtk_box_pack_start(GTK_BOX(titlebar_), bar, TRUE, TRUE, 0);
+    gtk_widget_show(bar);
+  }
 }
 
 bool WebWindow::shows_own_page() const {
