@@ -10,6 +10,8 @@ import { startAnalytics, startUpdateHost, tempPkiDir } from "../fakes/lib/index.
 import { sleep, startDriver } from "./webdriver.mjs";
 
 const realApp = process.env.PRAVIK_APP;
+// The real program with a process list of its own: no fake League Client of another test is found.
+const isolatedApp = new URL("./own_process_list.sh", import.meta.url).pathname;
 const projectKey = "phc_" + "K".repeat(44);
 
 let root;
@@ -70,7 +72,7 @@ after(async () => {
 
 test("the configuration of the real program", async (t) => {
   // The web view trusts the fakes' certificate for 127.0.0.1, so that allowed requests arrive.
-  const session = await driver.startSession(realApp, {
+  const session = await driver.startSession(isolatedApp, {
     certificates: [{ host: "127.0.0.1", certificateFile: path.join(pki, "server.pem") }],
   });
   t.after(() => session.end());
@@ -182,7 +184,8 @@ test("the configuration of the real program", async (t) => {
 });
 
 test("an update installs over the executable and the restart starts the new one", async (t) => {
-  // A copy of the program, so that the update replaces the copy.
+  // A copy of the program, so that the update replaces the copy. Run as it is: in a process list of
+  // its own the program would be the namespace's first process, whose end ends the new one too.
   const dir = path.join(root, "install");
   fs.mkdirSync(dir);
   const exe = path.join(dir, "pravik");
