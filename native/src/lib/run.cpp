@@ -27,6 +27,10 @@
 #include "net/runtime.hpp"
 #include "shell/app_data_dir.hpp"
 #include "shell/application.hpp"
+#include "shell/plugins/opener.hpp"
+#include "shell/plugins/process.hpp"
+#include "shell/plugins/store.hpp"
+#include "shell/plugins/updater.hpp"
 
 namespace pravik {
 namespace {
@@ -56,24 +60,27 @@ void start_telemetry(const settings::Settings& s, net::Runtime& runtime) {
 }
 
 struct ContextJob {
-  std::string analytics_origin;
-  std::optional<shell::AppConfig> config;
-  bool failed = false;
+  const ContextSettings& settings;
+  const shell::AssetTable& assets;
+  std::optional<AppContext> context;
 };
 
 void* build_context(void* arg) {
   auto* job = static_cast<ContextJob*>(arg);
   try {
-    job->config = app_config(job->analytics_origin);
+    if (auto built = build_app_context(job->settings, job->assets)) {
+      job->context.emplace(std::move(*built));
+    }
   } catch (...) {
-    job->failed = true;
+    job->context.reset();
   }
   return nullptr;
 }
 
-// The configuration is built on a thread with an 8 MiB stack, as the main thread waits.
-shell::AppConfig build_app_context_on_big_stack(std::string analytics_origin) {
-  ContextJob job{std::move(analytics_origin)};
+// The context is built on a thread with an 8 MiB stack, as the main thread waits.
+AppContext build_app_context_on_big_stack(const ContextSettings& settings,
+                                          const shell::AssetTable& assets) {
+  ContextJob job{settings, assets, std::nullopt};
   pthread_attr_t attr;
   pthread_t thread;
   if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, context_stack_size) != 0 ||
@@ -82,9 +89,63 @@ shell::AppConfig build_app_context_on_big_stack(std::string analytics_origin) {
   }
   pthread_attr_destroy(&attr);
   pthread_join(thread, nullptr);
-  if (job.failed || !job.config)
-    fatal("the generated application context panicked during creation");
-  return std::move(*job.config);
+  if (!job.context) fatal("the generated application context panicked during creation");
+  return std::move(*job.context);
+}
+
+using shell::plugins::OpenerPlugin;
+using shell::plugins::ProcessPlugin;
+using shell::plugins::StoreService;
+using shell::plugins::UpdaterPlugin;
+
+// Store, opener, updater, process, in this order. Returns the store, whose pending writes the end
+// of the process flushes.
+std::shared_ptr<StoreService> add_plugins(shell::Application& app, const AppContext& context,
+                                          const Result<net::HttpClient>& http,
+                                          net::Runtime& runtime) {
+  auto store = std::make_shared<StoreService>(
+      [id = context.package.identifier] { return shell::ensure_app_data_dir(id); },
+      std::vector<std::string>{std::string(settings::file_name)});
+  (void)app.add_plugin("store", [store](const std::string& name, boost::json::object args,
+                                        shell::Responder responder) {
+    store->handle(name, std::move(args), std::move(responder));
+  });
+
+  auto opener = std::make_shared<OpenerPlugin>(shell::Permissions(context.config.permissions));
+  (void)app.add_plugin("opener", [opener](const std::string& name, boost::json::object args,
+                                          shell::Responder responder) {
+    opener->handle(name, args, std::move(responder));
+  });
+
+  // Taken now: once an update has replaced the file, /proc/self/exe names the deleted one.
+  auto executable = shell::plugins::current_executable();
+  if (http) {
+    auto updater = std::make_shared<UpdaterPlugin>(
+        context.updater,
+        shell::plugins::UpdaterTarget{.current_version = context.package.version,
+                                      .executable = executable,
+                                      .executable_name = context.package.executable_name},
+        *http, runtime);
+    (void)app.add_plugin("updater", [updater](const std::string& name, boost::json::object args,
+                                              shell::Responder responder) {
+      updater->handle(name, std::move(args), std::move(responder));
+    });
+  } else {
+    (void)app.add_plugin("updater", [error = http.error()](const std::string&, boost::json::object,
+                                                           shell::Responder responder) {
+      responder.reject("the HTTPS client is unavailable: " + error);
+    });
+  }
+
+  const shell::AppHandle handle = app.handle();
+  auto process = std::make_shared<ProcessPlugin>(
+      std::move(executable), ProcessPlugin::Hooks{.before_restart = [store] { store->flush(); },
+                                                  .quit = [handle] { handle.quit(); }});
+  (void)app.add_plugin("process", [process](const std::string& name, boost::json::object args,
+                                            shell::Responder responder) {
+    process->handle(name, args, std::move(responder));
+  });
+  return store;
 }
 
 }  // namespace
@@ -100,10 +161,16 @@ int run() {
   start_telemetry(settings, runtime);
   crash::install_hooks();
 
-  auto analytics_origin = settings.get(settings::Name::analytics_host);
-  shell::AppConfig config =
-      build_app_context_on_big_stack(analytics_origin ? *analytics_origin : std::string());
-  shell::Application app(std::move(config), dist_assets());
+  const ContextSettings context_settings{
+      .analytics_host = settings.get(settings::Name::analytics_host),
+      .analytics_project_key = settings.get(settings::Name::analytics_project_key),
+      .update_host = settings.get(settings::Name::update_host),
+      .update_public_key = settings.get(settings::Name::update_public_key),
+  };
+  const AppContext context = build_app_context_on_big_stack(context_settings, dist_assets());
+  shell::Application app(context.config, context.assets);
+  auto http = net::HttpClient::create();
+  auto store = add_plugins(app, context, http, runtime);
 
   lcu::install_root_cert(settings.get(settings::Name::lcu_root_cert));
   auto& state = app.state();
@@ -114,9 +181,7 @@ int run() {
       settings.get(settings::Name::proxy_base_url), settings.get(settings::Name::proxy_api_key)}));
   (void)state.manage(std::make_shared<PravikApiKey>(PravikApiKey{
       settings.get(settings::Name::stats_api_key), settings.get(settings::Name::stats_base_url)}));
-  if (auto http = net::HttpClient::create()) {
-    (void)state.manage(std::make_shared<net::HttpClient>(std::move(*http)));
-  }
+  if (http) (void)state.manage(std::make_shared<net::HttpClient>(*http));
 
   CommandContext ctx{state, runtime};
   app.on_command(
@@ -140,6 +205,8 @@ int run() {
     std::fprintf(stderr, "error while running the application: %s\n", done.error().c_str());
     status = 1;
   }
+  // The window has closed: what the page changed reaches the disk before the process goes.
+  store->flush();
   // The watcher thread and the command tasks never stop by themselves and still use the run time,
   // the state objects and the window's handle, so the process ends here rather than tearing those
   // down under them. Events still queued for telemetry are dropped, as at any exit.

@@ -29,6 +29,18 @@ bool is_alnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+bool is_base64(std::string_view s) {
+  std::size_t padding = 0;
+  for (char c : s) {
+    if (c == '=') {
+      ++padding;
+    } else if (padding > 0 || !(is_alnum(c) || c == '+' || c == '/')) {
+      return false;
+    }
+  }
+  return padding <= 2 && s.size() % 4 == 0;
+}
+
 std::optional<std::string> check_origin(std::string_view v) {
   if (is_https_origin(v)) return std::nullopt;
   return "expected an https origin (scheme, host, optional port; no path or trailing slash)";
@@ -96,6 +108,10 @@ std::string_view name_text(Name name) {
       return "ANALYTICS_PROJECT_KEY";
     case Name::lcu_root_cert:
       return "LCU_ROOT_CERT";
+    case Name::update_host:
+      return "UPDATE_HOST";
+    case Name::update_public_key:
+      return "UPDATE_PUBLIC_KEY";
   }
   return "";
 }
@@ -105,10 +121,17 @@ std::optional<std::string> check_form(Name name, std::string_view v) {
     case Name::proxy_base_url:
     case Name::stats_base_url:
     case Name::analytics_host:
+    case Name::update_host:
       return check_origin(v);
     case Name::proxy_api_key:
     case Name::stats_api_key:
       if (v.size() != 64 || !is_lower_hex(v)) return "expected 64 lowercase hexadecimal characters";
+      return std::nullopt;
+    case Name::update_public_key:
+      // The updater reads the key itself; here only the outer form of the key file's text.
+      if (v.size() != 152 || !is_base64(v)) {
+        return "expected the 152-character Base64 text of a minisign public key file";
+      }
       return std::nullopt;
     case Name::analytics_project_key: {
       bool ok = v.size() == 48 && v.starts_with("phc_");

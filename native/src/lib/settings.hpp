@@ -1,5 +1,5 @@
 #pragma once
-// The seven start-up settings. Each comes from the environment (same name), else from the settings
+// The start-up settings. Each comes from the environment (same name), else from the settings
 // file in the application data directory, else from the value built in at configure time. A missing
 // or malformed setting never stops the program: the feature that needs it answers an error naming
 // it. Values are never printed or sent.
@@ -22,11 +22,14 @@ enum class Name {
   analytics_host,
   analytics_project_key,
   lcu_root_cert,
+  update_host,
+  update_public_key,
 };
 
-inline constexpr std::array<Name, 7> all_names = {
-    Name::proxy_base_url, Name::proxy_api_key,         Name::stats_base_url, Name::stats_api_key,
-    Name::analytics_host, Name::analytics_project_key, Name::lcu_root_cert,
+inline constexpr std::array<Name, 9> all_names = {
+    Name::proxy_base_url, Name::proxy_api_key,  Name::stats_base_url,
+    Name::stats_api_key,  Name::analytics_host, Name::analytics_project_key,
+    Name::lcu_root_cert,  Name::update_host,    Name::update_public_key,
 };
 
 std::string_view name_text(Name name);  // "PROXY_BASE_URL", ...

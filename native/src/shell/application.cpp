@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shell/app_data_dir.hpp"
+#include "shell/builtin_commands.hpp"
 #include "shell/compat.hpp"
 #include "shell/core.hpp"
 #include "shell/main_thread.hpp"
@@ -70,8 +71,17 @@ void AppHandle::run_on_main_thread(std::function<void()> task) const {
   post_to_main(std::move(task));
 }
 
+void AppHandle::quit() const {
+  post_to_main([core = core_] {
+    if (core->window) core->window->close();
+  });
+}
+
 Application::Application(AppConfig config, const AssetTable& assets)
-    : core_(std::make_shared<Core>(std::move(config), assets)) {}
+    : core_(std::make_shared<Core>(std::move(config), assets)) {
+  core_->router.set_permissions(Permissions(core_->config.permissions));
+  add_builtin_commands(*core_);
+}
 
 Application::~Application() = default;
 

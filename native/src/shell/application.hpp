@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "shell/asset_scope.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/command_router.hpp"
+#include "shell/permissions.hpp"
 #include "shell/result.hpp"
 #include "shell/state_registry.hpp"
 
@@ -25,6 +27,8 @@ struct AppConfig {
   std::string version;     // "major.minor.patch"
   WindowConfig window;
   ContentSecurityPolicy content_security_policy;  // sent with every HTML response
+  PermissionGrant permissions;      // the shell and plug-in commands the page may call
+  boost::json::object page_config;  // the page reads it as window.__PRAVIK__.config
 };
 
 // A window of the application. Only valid on the main thread, while the application runs.
@@ -55,6 +59,8 @@ class AppHandle {
   // while the window shows the application's own page.
   void emit(std::string name, boost::json::value payload) const;
   void run_on_main_thread(std::function<void()> task) const;
+  // Closes the window from any thread, which ends run().
+  void quit() const;
 
  private:
   friend class Application;
@@ -79,7 +85,9 @@ class Application {
   AppHandle handle() const;
 
   void on_command(CommandHandler handler);
-  // Calls named "plugin:<name>|<command>" go to `handler` with the command part as the name.
+  // Calls named "plugin:<name>|<command>" go to `handler` with the command part as the name, once
+  // the permissions of the configuration grant them. The shell itself provides "app" and
+  // "window".
   Result<void> add_plugin(std::string name, CommandHandler handler);
   void on_setup(SetupHook hook);
 

@@ -1,10 +1,21 @@
 #include "shell/bridge_script.hpp"
 
-namespace pravik::shell {
+#include <boost/json/serialize.hpp>
+#include <boost/json/string.hpp>
 
-std::string_view bridge_script() {
+namespace pravik::shell {
+namespace {
+
+// The JSON text of `config` as a script string literal: data for JSON.parse, never code.
+std::string config_literal(const boost::json::object& config) {
+  return boost::json::serialize(boost::json::string(boost::json::serialize(config)));
+}
+
+}  // namespace
+
+std::string bridge_script(const boost::json::object& config) {
   // Injected at document start, before any page script can replace what it captures.
-  return R"js((() => {
+  std::string script = R"js((() => {
   "use strict";
   if (window.__PRAVIK__) return;
   const handler = window.webkit.messageHandlers.pravik;
@@ -42,12 +53,24 @@ std::string_view bridge_script() {
     }
   };
 
-  const bridge = { invoke, listen };
+  const freeze = (value) => {
+    if (value && typeof value === "object") {
+      for (const key of Object.keys(value)) freeze(value[key]);
+      Object.freeze(value);
+    }
+    return value;
+  };
+  const config = freeze(parse(@CONFIG@));
+
+  const bridge = { invoke, listen, config };
   Object.defineProperty(bridge, "__emit", { value: emit });
   Object.freeze(bridge);
   Object.defineProperty(window, "__PRAVIK__", { value: bridge, enumerable: true });
 })();
 )js";
+  const auto at = script.find("@CONFIG@");
+  script.replace(at, 8, config_literal(config));
+  return script;
 }
 
 }  // namespace pravik::shell

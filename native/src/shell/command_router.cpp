@@ -29,10 +29,15 @@ Result<void> CommandRouter::add_plugin(std::string plugin, CommandHandler handle
   return {};
 }
 
-void CommandRouter::dispatch(Invocation invocation, Responder responder) const {
+void CommandRouter::dispatch(Invocation invocation, Responder responder,
+                             const Caller& caller) const {
   constexpr std::string_view prefix = "plugin:";
   std::string_view name = invocation.name;
   if (name.starts_with(prefix)) {
+    if (auto allowed = permissions_.check_command(caller, name); !allowed) {
+      responder.reject(allowed.error());
+      return;
+    }
     const auto bar = name.find('|');
     if (bar != std::string_view::npos) {
       auto it = plugins_.find(name.substr(prefix.size(), bar - prefix.size()));

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/permissions.hpp"
 #include "shell/responder.hpp"
 #include "shell/result.hpp"
 
@@ -25,15 +26,18 @@ struct Invocation {
 Result<Invocation> parse_invocation(std::string_view message);
 
 // Routes calls: "plugin:<plugin>|<command>" to that plug-in's handler (with the command part as
-// the name), every other name to the application's handler.
+// the name), every other name to the application's handler. A plug-in call runs only when the
+// permissions grant it to the caller; the application's own commands are not checked.
 class CommandRouter {
  public:
   void set_handler(CommandHandler handler) { handler_ = std::move(handler); }
+  void set_permissions(Permissions permissions) { permissions_ = std::move(permissions); }
   Result<void> add_plugin(std::string plugin, CommandHandler handler);
-  void dispatch(Invocation invocation, Responder responder) const;
+  void dispatch(Invocation invocation, Responder responder, const Caller& caller) const;
 
  private:
   CommandHandler handler_;
+  Permissions permissions_;
   std::map<std::string, CommandHandler, std::less<>> plugins_;
 };
 

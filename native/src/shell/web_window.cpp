@@ -71,8 +71,9 @@ WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation) : core_(std::m
   }
 
   content_ = webkit_user_content_manager_new();
+  const std::string bridge = bridge_script(core_->config.page_config);
   WebKitUserScript* script =
-      webkit_user_script_new(bridge_script().data(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_, script);
   webkit_user_script_unref(script);
@@ -88,6 +89,10 @@ WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation) : core_(std::m
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  // Software rendering: the page is a flat, mostly static interface, and compositing through GL
+  // costs the web process the most memory of all (make bench shows the difference).
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   const GdkRGBA background{config.background.red / 255.0, config.background.green / 255.0,
                            config.background.blue / 255.0, config.background.alpha / 255.0};
   webkit_web_view_set_background_color(view_, &background);
@@ -156,6 +161,36 @@ void WebWindow::show() {
   gtk_widget_show_all(window_);
   gtk_window_present(GTK_WINDOW(window_));
   gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void WebWindow::minimize() {
+  gtk_window_iconify(GTK_WINDOW(window_));
+}
+
+void WebWindow::toggle_maximize() {
+  if (gtk_window_is_maximized(GTK_WINDOW(window_))) {
+    gtk_window_unmaximize(GTK_WINDOW(window_));
+  } else {
+    gtk_window_maximize(GTK_WINDOW(window_));
+  }
+}
+
+bool WebWindow::is_maximized() const {
+  return gtk_window_is_maximized(GTK_WINDOW(window_)) != FALSE;
+}
+
+void WebWindow::close() {
+  if (!destroyed_) gtk_window_close(GTK_WINDOW(window_));
+}
+
+void WebWindow::start_dragging() {
+  // The page asks on a mousedown, so the button is still held; the window manager takes over.
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  if (!pointer) return;
+  gint x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(GTK_WINDOW(window_), GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
 }
 
 void WebWindow::set_title_bar_style(TitleBarStyle style) {
@@ -230,7 +265,8 @@ void WebWindow::handle_message(JSCValue* message, WebKitScriptMessageReply* repl
     responder.reject(invocation.error());
     return;
   }
-  core_->router.dispatch(std::move(*invocation), std::move(responder));
+  core_->router.dispatch(std::move(*invocation), std::move(responder),
+                         Caller{.window_label = label(), .own_origin = true});
 }
 
 gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

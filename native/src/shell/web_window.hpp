@@ -25,6 +25,13 @@ class WebWindow {
   void load_start_page();
   void show();
   void set_title_bar_style(TitleBarStyle style);
+  void minimize();
+  void toggle_maximize();
+  bool is_maximized() const;
+  // Like the user closing it: the window goes and the event loop ends.
+  void close();
+  // Starts a window move with the pointer as it is now (its first button held).
+  void start_dragging();
   void emit(const std::string& name, const std::string& payload_json);
   bool shows_own_page() const;
 

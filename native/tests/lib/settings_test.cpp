@@ -96,6 +96,13 @@ TEST(Settings, FormsAreCheckedAndValuesNeverQuoted) {
       {ps::Name::lcu_root_cert, "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n",
        false},
       {ps::Name::lcu_root_cert, "not a pem", false},
+      {ps::Name::update_host, "https://updates.example", true},
+      {ps::Name::update_host, "https://updates.example/latest.json", false},
+      {ps::Name::update_public_key, std::string(148, 'A') + "b+/=", true},
+      {ps::Name::update_public_key, std::string(148, 'A') + "AA==", true},
+      {ps::Name::update_public_key, std::string(148, 'A') + "AAA", false},
+      {ps::Name::update_public_key, std::string(147, 'A') + "A=AAA", false},
+      {ps::Name::update_public_key, std::string(148, 'A') + "A*A=", false},
   };
   for (const auto& c : cases) {
     auto s =

@@ -108,8 +108,12 @@ TEST(ParseInvocation, AcceptsNameAndObjectArguments) {
   }
 }
 
+const pravik::shell::Caller main_page{.window_label = "main", .own_origin = true};
+
 TEST(CommandRouter, RoutesPluginsByPrefixAndNamesUnknownCommands) {
   CommandRouter router;
+  router.set_permissions(pravik::shell::Permissions(
+      {.window_pattern = "main", .commands = {"plugin:store|get", "plugin:updater|check"}}));
   std::string seen;
   router.set_handler([&](const std::string& name, json::object args, Responder r) {
     seen = "app:" + name;
@@ -123,23 +127,23 @@ TEST(CommandRouter, RoutesPluginsByPrefixAndNamesUnknownCommands) {
   EXPECT_FALSE(router.add_plugin("a|b", nullptr));
 
   Answer app;
-  router.dispatch(Invocation{"lcu_is_connected", {{"k", 1}}}, app.responder());
+  router.dispatch(Invocation{"lcu_is_connected", {{"k", 1}}}, app.responder(), main_page);
   EXPECT_EQ(seen, "app:lcu_is_connected");
   ASSERT_TRUE(*app.result);
   EXPECT_EQ(**app.result, json::parse(R"({"k":1})"));
 
   Answer plugin;
-  router.dispatch(Invocation{"plugin:store|get", {}}, plugin.responder());
+  router.dispatch(Invocation{"plugin:store|get", {}}, plugin.responder(), main_page);
   EXPECT_EQ(seen, "store:get");
   EXPECT_EQ(plugin.calls, 1);
 
   Answer unknown_plugin;
-  router.dispatch(Invocation{"plugin:updater|check", {}}, unknown_plugin.responder());
+  router.dispatch(Invocation{"plugin:updater|check", {}}, unknown_plugin.responder(), main_page);
   EXPECT_EQ(unknown_plugin.error(), "unknown command: plugin:updater|check");
 
   CommandRouter empty;
   Answer no_handler;
-  empty.dispatch(Invocation{"nope", {}}, no_handler.responder());
+  empty.dispatch(Invocation{"nope", {}}, no_handler.responder(), main_page);
   EXPECT_EQ(no_handler.error(), "unknown command: nope");
 }
 

@@ -19,13 +19,15 @@ export function generateKey() {
   return { privateKey, publicKey, keyId, keyIdHex, publicKeyLine, publicKeyFile };
 }
 
-// The prehashed ("ED") signature file of `data`.
-export function sign(key, data, { trustedComment, untrustedComment = 'signature from minisign secret key' } = {}) {
+// The signature file of `data`: prehashed ("ED", BLAKE2b-512 of the data signed) by default, the
+// legacy form ("Ed", the data itself signed) with `prehashed: false`.
+export function sign(key, data, { trustedComment, untrustedComment = 'signature from minisign secret key', prehashed = true } = {}) {
   const tc = trustedComment ?? `timestamp:${Math.floor(Date.now() / 1000)}`;
-  const digest = crypto.createHash('blake2b512').update(data).digest();
-  const sig = crypto.sign(null, digest, key.privateKey);
+  const message = prehashed ? crypto.createHash('blake2b512').update(data).digest() : data;
+  const sig = crypto.sign(null, message, key.privateKey);
   const global = crypto.sign(null, Buffer.concat([sig, Buffer.from(tc, 'utf8')]), key.privateKey);
-  return `untrusted comment: ${untrustedComment}\n${b64(Buffer.concat([Buffer.from('ED'), key.keyId, sig]))}\ntrusted comment: ${tc}\n${b64(global)}\n`;
+  const alg = prehashed ? 'ED' : 'Ed';
+  return `untrusted comment: ${untrustedComment}\n${b64(Buffer.concat([Buffer.from(alg), key.keyId, sig]))}\ntrusted comment: ${tc}\n${b64(global)}\n`;
 }
 
 // Checks a signature file against a public key (its file text or its base64 line). Returns

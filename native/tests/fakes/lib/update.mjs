@@ -1,12 +1,49 @@
 // The update host: "/latest.json" offering one release, the package it points at, and the package's
 // minisign signature, made with a key generated at start. The public key goes to the program as
-// UPDATE_PUBLIC_KEY (the Base64 text of the public-key file, 152 characters).
+// UPDATE_PUBLIC_KEY (the Base64 text of the public-key file, 152 characters). A package is a
+// gzip-compressed tar archive holding one executable, "pravik".
 import zlib from 'node:zlib';
 import { HttpError, startHttpsService } from './http.mjs';
 import { generateKey, sign } from './minisign.mjs';
 
-function packageBytes(version) {
-  return zlib.gzipSync(Buffer.from(`PRAVIK ${version}: test update package, not a program.\n`));
+// One ustar header block for a regular file.
+function tarHeader(name, size, mode) {
+  const h = Buffer.alloc(512, 0);
+  const field = (offset, length, text) => h.write(text, offset, length, 'ascii');
+  const octal = (offset, length, n) => field(offset, length, `${n.toString(8).padStart(length - 1, '0')}\0`);
+  field(0, 100, name);
+  octal(100, 8, mode);
+  octal(108, 8, 0);
+  octal(116, 8, 0);
+  octal(124, 12, size);
+  octal(136, 12, 1732000000);
+  field(148, 8, '        ');
+  field(156, 1, '0');
+  field(257, 6, 'ustar\0');
+  field(263, 2, '00');
+  let sum = 0;
+  for (const byte of h) sum += byte;
+  field(148, 8, `${sum.toString(8).padStart(6, '0')}\0 `);
+  return h;
+}
+
+export function tarGz(files) {
+  const parts = [];
+  for (const { name, content, mode = 0o755 } of files) {
+    const body = Buffer.from(content);
+    parts.push(tarHeader(name, body.length, mode), body, Buffer.alloc((512 - (body.length % 512)) % 512, 0));
+  }
+  parts.push(Buffer.alloc(1024, 0));
+  return zlib.gzipSync(Buffer.concat(parts));
+}
+
+// The default program only says what it is.
+function defaultProgram(version) {
+  return `#!/bin/sh\necho "PRAVIK ${version}: test update package"\n`;
+}
+
+function packageBytes(version, program) {
+  return tarGz([{ name: 'pravik', content: program ?? defaultProgram(version) }]);
 }
 
 export const updateKind = {
@@ -25,15 +62,26 @@ export const updateKind = {
     const makeRelease = (spec) => {
       const version = spec.version ?? opts.version;
       const file = `pravik_${version}_${opts.platform}.tar.gz`;
-      const signed = packageBytes(version);
-      const signature = sign(spec.foreignKey ? foreign : key, signed, { trustedComment: `timestamp:1732000000\tfile:${file}\thashed` });
+      const signed = packageBytes(version, spec.program);
+      let signature = sign(spec.foreignKey ? foreign : key, signed, {
+        trustedComment: `timestamp:1732000000\tfile:${file}\t${spec.legacy ? 'legacy' : 'hashed'}`,
+        prehashed: !spec.legacy,
+      });
+      // The trusted comment changed after signing: its global signature no longer matches.
+      if (spec.tamperComment) signature = signature.replace('trusted comment: timestamp:1732000000', 'trusted comment: timestamp:1999999999');
+      let served = signed;
+      // A tampered release serves other bytes than the ones signed; a flipped one differs in one byte.
+      if (spec.tamper) served = packageBytes(`${version}-tampered`);
+      if (spec.flipByte) {
+        served = Buffer.from(signed);
+        served[Math.floor(served.length / 2)] ^= 0x01;
+      }
       release = {
         version,
         notes: spec.notes ?? opts.notes,
         pubDate: spec.pubDate ?? '2024-11-20T06:00:00Z',
         file,
-        // A tampered release serves other bytes than the ones signed.
-        served: spec.tamper ? packageBytes(`${version}-tampered`) : signed,
+        served,
         signature,
         noUpdate: Boolean(spec.noUpdate),
       };

@@ -59,19 +59,38 @@ describe('fake update host', () => {
     assert.equal(pkg.status, 200);
     const pub = Buffer.from(u.publicKey, 'base64').toString();
     assert.equal(verify(pub, pkg.buf, Buffer.from(entry.signature, 'base64').toString()).ok, true);
+    // The system's tar reads the package: one executable named pravik.
+    const program = execFileSync('tar', ['-xzO', 'pravik'], { input: pkg.buf }).toString();
+    assert.match(program, /^#!\/bin\/sh\n.*PRAVIK 0\.4\.0/s);
+    assert.match(execFileSync('tar', ['-tvz'], { input: pkg.buf }).toString(), /^-rwxr-xr-x .* pravik\n$/);
+  });
+
+  test('signs the legacy form on request and packages a given program', async () => {
+    const pub = Buffer.from(u.publicKey, 'base64').toString();
+    await u.control.release({ version: '0.5.0', legacy: true, program: '#!/bin/sh\nexit 7\n' });
+    const entry = (await get(`${u.origin}/latest.json`)).json.platforms['linux-x86_64'];
+    const pkg = await get(entry.url);
+    const signature = Buffer.from(entry.signature, 'base64').toString();
+    assert.equal(Buffer.from(signature.split('\n')[1], 'base64').subarray(0, 2).toString(), 'Ed');
+    assert.equal(verify(pub, pkg.buf, signature).ok, true);
+    assert.equal(execFileSync('tar', ['-xzO', 'pravik'], { input: pkg.buf }).toString(), '#!/bin/sh\nexit 7\n');
   });
 
   test('can offer a tampered package, a foreign signature, or no update', async () => {
     const pub = Buffer.from(u.publicKey, 'base64').toString();
-    for (const spec of [{ tamper: true }, { foreignKey: true }]) {
+    const reasons = [];
+    for (const spec of [{ tamper: true }, { foreignKey: true }, { flipByte: true }, { tamperComment: true }]) {
       await u.control.release({ version: '0.5.0', ...spec });
       const entry = (await get(`${u.origin}/latest.json`)).json.platforms['linux-x86_64'];
       const pkg = await get(entry.url);
-      assert.equal(verify(pub, pkg.buf, Buffer.from(entry.signature, 'base64').toString()).ok, false, JSON.stringify(spec));
+      const checked = verify(pub, pkg.buf, Buffer.from(entry.signature, 'base64').toString());
+      assert.equal(checked.ok, false, JSON.stringify(spec));
+      reasons.push(checked.reason);
     }
+    assert.deepEqual(reasons, ['signature does not match', 'key id mismatch', 'signature does not match', 'trusted comment does not match']);
     await u.control.release({ noUpdate: true });
     assert.equal((await get(`${u.origin}/latest.json`)).status, 204);
     const log = await u.control.log({ path: '/latest.json' });
-    assert.deepEqual(log.map((e) => e.status), [200, 200, 200, 204]);
+    assert.deepEqual(log.map((e) => e.status), [200, 200, 200, 200, 200, 200, 204]);
   });
 });

@@ -1,0 +1,248 @@
+// The key-value store plug-in over a private folder.
+#include "shell/plugins/store.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/json.hpp>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "plugin_call.hpp"
+#include "support/temp_dir.hpp"
+
+namespace bj = boost::json;
+namespace fs = std::filesystem;
+using pravik::shell::plugins::StoreService;
+using pravik::test::call_plugin;
+using pravik::test::error_of;
+using pravik::test::read_file;
+
+namespace {
+
+void write(const fs::path& p, std::string_view text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+class Store : public ::testing::Test {
+ protected:
+  std::unique_ptr<StoreService> open() {
+    return std::make_unique<StoreService>([this] { return pravik::Result<fs::path>(dir.path()); },
+                                          std::vector<std::string>{"native-settings.json"});
+  }
+  bj::value call(StoreService& store, const std::string& command, bj::object args = {}) {
+    return call_plugin(
+        [&](const std::string& c, bj::object a, pravik::shell::Responder r) {
+          store.handle(c, std::move(a), std::move(r));
+        },
+        command, std::move(args));
+  }
+  // The file's object once it holds `key`, within a generous deadline (autosave runs later).
+  bj::value file_once_it_has(const std::string& name, const std::string& key) {
+    for (int i = 0; i < 500; ++i) {
+      bj::error_code ec;
+      auto doc = bj::parse(read_file(dir.path() / name), ec);
+      if (!ec && doc.is_object() && doc.as_object().contains(key)) return doc;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return nullptr;
+  }
+
+  pravik::test::TempDir dir;
+};
+
+TEST_F(Store, AbsentAndNullAreTwoThings) {
+  auto store = open();
+  const bj::value rid = call(*store, "load", {{"path", "settings.json"}});
+  ASSERT_TRUE(rid.is_number()) << rid;
+  EXPECT_FALSE(fs::exists(dir.path() / "settings.json")) << "created before the first save";
+
+  EXPECT_EQ(call(*store, "set", {{"rid", rid}, {"key", "nothing"}, {"value", nullptr}}), nullptr);
+  EXPECT_EQ(call(*store, "get", {{"rid", rid}, {"key", "nothing"}}), bj::parse("[null,true]"));
+  EXPECT_EQ(call(*store, "get", {{"rid", rid}, {"key", "absent"}}), bj::parse("[null,false]"));
+  EXPECT_EQ(call(*store, "has", {{"rid", rid}, {"key", "nothing"}}), true);
+  EXPECT_EQ(call(*store, "has", {{"rid", rid}, {"key", "absent"}}), false);
+  EXPECT_EQ(call(*store, "delete", {{"rid", rid}, {"key", "nothing"}}), true);
+  EXPECT_EQ(call(*store, "delete", {{"rid", rid}, {"key", "nothing"}}), false);
+  EXPECT_EQ(call(*store, "get", {{"rid", rid}, {"key", "nothing"}}), bj::parse("[null,false]"));
+}
+
+TEST_F(Store, KeepsKeyOrderAndKeysThePageNeverTouches) {
+  write(dir.path() / "settings.json", R"({"zeta":{"deep":[1,2]},"alpha":1})");
+  auto store = open();
+  const bj::value rid = call(*store, "load", {{"path", "settings.json"}, {"autoSave", false}});
+  EXPECT_EQ(call(*store, "load", {{"path", "settings.json"}}), rid) << "one store per file";
+  EXPECT_EQ(call(*store, "get_store", {{"path", "settings.json"}}), rid);
+  EXPECT_EQ(call(*store, "get_store", {{"path", "accounts.json"}}), nullptr);
+
+  call(*store, "set", {{"rid", rid}, {"key", "mid"}, {"value", bj::parse(R"({"a":"</script>"})")}});
+  call(*store, "set", {{"rid", rid}, {"key", "alpha"}, {"value", 2}});
+  EXPECT_EQ(call(*store, "keys", {{"rid", rid}}), bj::parse(R"(["zeta","alpha","mid"])"));
+  EXPECT_EQ(call(*store, "values", {{"rid", rid}}),
+            bj::parse(R"([{"deep":[1,2]},2,{"a":"</script>"}])"));
+  EXPECT_EQ(call(*store, "entries", {{"rid", rid}}),
+            bj::parse(R"([["zeta",{"deep":[1,2]}],["alpha",2],["mid",{"a":"</script>"}]])"));
+  EXPECT_EQ(call(*store, "length", {{"rid", rid}}), 3);
+  EXPECT_EQ(call(*store, "save", {{"rid", rid}}), nullptr);
+  EXPECT_EQ(bj::parse(read_file(dir.path() / "settings.json")),
+            bj::parse(R"({"zeta":{"deep":[1,2]},"alpha":2,"mid":{"a":"</script>"}})"));
+  EXPECT_EQ(fs::status(dir.path() / "settings.json").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  // A second service (the next run) reads what the first wrote.
+  store.reset();
+  auto next = open();
+  const bj::value again = call(*next, "load", {{"path", "settings.json"}});
+  EXPECT_EQ(call(*next, "get", {{"rid", again}, {"key", "mid"}}),
+            bj::parse(R"([{"a":"</script>"},true])"));
+}
+
+TEST_F(Store, ClearResetAndReload) {
+  write(dir.path() / "s.json", R"({"a":1,"b":2})");
+  auto store = open();
+  const bj::value rid = call(*store, "load", {{"path", "s.json"}, {"autoSave", false}});
+  call(*store, "set", {{"rid", rid}, {"key", "c"}, {"value", 3}});
+  EXPECT_EQ(call(*store, "reload", {{"rid", rid}}), nullptr);
+  EXPECT_EQ(call(*store, "keys", {{"rid", rid}}), bj::parse(R"(["a","b"])"))
+      << "reload drops what was not saved";
+  for (const char* command : {"clear", "reset"}) {
+    call(*store, "set", {{"rid", rid}, {"key", "x"}, {"value", 1}});
+    EXPECT_EQ(call(*store, command, {{"rid", rid}}), nullptr);
+    EXPECT_EQ(call(*store, "length", {{"rid", rid}}), 0) << command;
+  }
+  EXPECT_EQ(read_file(dir.path() / "s.json"), R"({"a":1,"b":2})") << "no autosave was asked for";
+}
+
+TEST_F(Store, AFileThatIsNoObjectFailsItsLoadAndStaysAsItWas) {
+  for (std::string_view text :
+       {"[1,2]", "null", "\"text\"", "{\"a\":1,", "{\"a\":1,\"a\":2}", ""}) {
+    write(dir.path() / "settings.json", text);
+    auto store = open();
+    EXPECT_EQ(call(*store, "load", {{"path", "settings.json"}}),
+              error_of("store settings.json is not a JSON object"))
+        << text;
+    store.reset();
+    EXPECT_EQ(read_file(dir.path() / "settings.json"), text);
+  }
+}
+
+TEST_F(Store, HostileNamesAreRefused) {
+  auto store = open();
+  const std::string bare = "invalid store path: expected a bare file name";
+  const std::pair<std::string, std::string> cases[] = {
+      {"../escape.json", bare},
+      {"sub/settings.json", bare},
+      {"/etc/passwd", bare},
+      {"..", bare},
+      {".", bare},
+      {"", bare},
+      {"a..json", bare},
+      {"back\\slash.json", bare},
+      {std::string("nul\0.json", 9), bare},
+      {"line\nbreak.json", bare},
+      {std::string(256, 'a'), bare},
+      {"\xff\xfe.json", bare},
+      {"native-settings.json", "store path native-settings.json is reserved"},
+  };
+  for (const auto& [name, text] : cases) {
+    EXPECT_EQ(call(*store, "load", {{"path", name}}), error_of(text)) << name;
+    EXPECT_EQ(call(*store, "get_store", {{"path", name}}), error_of(text)) << name;
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path())) << "a refused name touches nothing";
+}
+
+TEST_F(Store, ArgumentsAndResourceIdsAreChecked) {
+  auto store = open();
+  const bj::value rid = call(*store, "load", {{"path", "a.json"}});
+  const std::pair<const char*, bj::object> cases[] = {
+      {"invalid args `rid` for command `plugin:store|get`: command plugin:store|get missing "
+       "required key rid",
+       {{"key", "k"}}},
+      {"invalid args `rid` for command `plugin:store|get`: expected a positive integer",
+       {{"rid", "1"}, {"key", "k"}}},
+      {"no store with rid 99", {{"rid", 99}, {"key", "k"}}},
+      {"invalid args `key` for command `plugin:store|get`: expected a string",
+       {{"rid", rid}, {"key", 5}}},
+  };
+  for (const auto& [text, args] : cases) EXPECT_EQ(call(*store, "get", args), error_of(text));
+  EXPECT_EQ(call(*store, "set", {{"rid", rid}, {"key", "k"}}),
+            error_of("invalid args `value` for command `plugin:store|set`: command "
+                     "plugin:store|set missing required key value"));
+  EXPECT_EQ(call(*store, "load", {{"path", "b.json"}, {"autoSave", "soon"}}),
+            error_of("invalid args `autoSave` for command `plugin:store|load`: expected a boolean "
+                     "or a number of milliseconds"));
+  EXPECT_EQ(call(*store, "drop", {{"rid", rid}}), error_of("unknown command: plugin:store|drop"));
+}
+
+TEST_F(Store, AutosaveWritesSoonAfterAChangeWithoutASave) {
+  auto store = open();
+  const bj::value rid = call(*store, "load", {{"path", "settings.json"}});  // autosave by default
+  const bj::value fast = call(*store, "load", {{"path", "fast.json"}, {"autoSave", 5}});
+  for (int i = 0; i < 20; ++i) {
+    call(*store, "set", {{"rid", rid}, {"key", "n"}, {"value", i}});
+  }
+  call(*store, "set", {{"rid", rid}, {"key", "done"}, {"value", true}});
+  call(*store, "set", {{"rid", fast}, {"key", "quick"}, {"value", 1}});
+  EXPECT_EQ(file_once_it_has("settings.json", "done"), bj::parse(R"({"n":19,"done":true})"));
+  EXPECT_EQ(file_once_it_has("fast.json", "quick"), bj::parse(R"({"quick":1})"));
+}
+
+TEST_F(Store, FlushWritesWhatWaitsForItsAutosave) {
+  auto store = open();
+  const bj::value rid = call(*store, "load", {{"path", "slow.json"}, {"autoSave", 3'600'000}});
+  const bj::value manual = call(*store, "load", {{"path", "manual.json"}, {"autoSave", false}});
+  call(*store, "set", {{"rid", rid}, {"key", "k"}, {"value", "v"}});
+  call(*store, "set", {{"rid", manual}, {"key", "k"}, {"value", "v"}});
+  EXPECT_FALSE(fs::exists(dir.path() / "slow.json"));
+  store->flush();
+  EXPECT_EQ(bj::parse(read_file(dir.path() / "slow.json")), bj::parse(R"({"k":"v"})"));
+  EXPECT_FALSE(fs::exists(dir.path() / "manual.json")) << "without autosave only save writes";
+
+  call(*store, "set", {{"rid", rid}, {"key", "k"}, {"value", "at the end"}});
+  store.reset();  // the end of the process flushes too
+  EXPECT_EQ(bj::parse(read_file(dir.path() / "slow.json")), bj::parse(R"({"k":"at the end"})"));
+}
+
+// A writer process killed at any moment between (or during) its writes leaves a whole file.
+TEST_F(Store, AProcessKilledBetweenWritesLeavesAValidFile) {
+  for (int round = 0; round < 5; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      StoreService store([this] { return pravik::Result<fs::path>(dir.path()); }, {});
+      auto handler = [&](const std::string& c, bj::object a, pravik::shell::Responder r) {
+        store.handle(c, std::move(a), std::move(r));
+      };
+      const bj::value rid = call_plugin(handler, "load", {{"path", "crash.json"}});
+      for (int i = 0;; ++i) {
+        call_plugin(
+            handler, "set",
+            {{"rid", rid}, {"key", "blob"}, {"value", std::string(64 * 1024, 'a' + i % 26)}});
+        call_plugin(handler, "set", {{"rid", rid}, {"key", "i"}, {"value", i}});
+        call_plugin(handler, "save", {{"rid", rid}});
+        const char tick = 1;
+        if (::write(ready[1], &tick, 1) != 1) ::_exit(1);
+      }
+    }
+    ::close(ready[1]);
+    char tick;
+    for (int writes = 0; writes < 3 + round * 7; ++writes) ASSERT_EQ(::read(ready[0], &tick, 1), 1);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+
+    const auto doc = bj::parse(read_file(dir.path() / "crash.json"));
+    ASSERT_TRUE(doc.is_object());
+    EXPECT_EQ(doc.as_object().at("blob").as_string().size(), 64u * 1024);
+    EXPECT_GE(doc.as_object().at("i").as_int64(), 2 + round * 7);
+  }
+}
+
+}  // namespace
