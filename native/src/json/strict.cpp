@@ -86,8 +86,13 @@ bool underflows(std::string_view token) {
 }  // namespace
 
 Result<bj::value> parse_strict(std::string_view text, Position position) {
-  bj::value out;
-  auto r = detail::parse_prefix(text, max_depth, out);
+  return parse_strict(text, position, bj::storage_ptr());
+}
+
+Result<bj::value> parse_strict(std::string_view text, Position position,
+                               const bj::storage_ptr& storage) {
+  bj::value out(storage);
+  auto r = detail::parse_prefix(text, max_depth, out, storage);
   if (r.reason.empty() && r.used < text.size()) {
     r.reason = "trailing characters";
     r.stop = r.used + 1;

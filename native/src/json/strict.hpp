@@ -90,6 +90,9 @@ enum class Position { shown, omitted };
 
 // One whole document as a value tree.
 Result<bj::value> parse_strict(std::string_view text, Position position = Position::shown);
+// The same, the tree's memory (and the parse's own) taken from `storage`, such as an Arena's.
+Result<bj::value> parse_strict(std::string_view text, Position position,
+                               const bj::storage_ptr& storage);
 
 // What a value is, the way the reason texts name it: string "x", integer `5`, floating point `1.5`,
 // boolean `true`, null, a sequence, a map.

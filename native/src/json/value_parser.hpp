@@ -14,8 +14,10 @@ struct PrefixParse {
 };
 
 // Parses the one value at the front of `text`, at most `depth` levels deep; what follows the
-// value and its whitespace is left for the caller.
-PrefixParse parse_prefix(std::string_view text, std::size_t depth, boost::json::value& out);
+// value and its whitespace is left for the caller. The value and the parse's own scratch memory
+// come from `storage`.
+PrefixParse parse_prefix(std::string_view text, std::size_t depth, boost::json::value& out,
+                         const boost::json::storage_ptr& storage = {});
 
 // "{reason} at line {} column {}" for a read of `text` that stopped after `stop` bytes.
 std::string with_position(std::string_view reason, std::string_view text, std::size_t stop);
