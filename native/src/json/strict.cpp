@@ -83,10 +83,10 @@ bool underflows(std::string_view token) {
   return magnitude < 0;
 }
 
-Result<bj::value> parse_document(std::string_view text, Position position,
-                                 detail::Repeats repeats) {
-  bj::value out;
-  auto r = detail::parse_prefix(text, max_depth, out, repeats);
+Result<bj::value> parse_document(std::string_view text, Position position, detail::Repeats repeats,
+                                 const bj::storage_ptr& storage) {
+  bj::value out(storage);
+  auto r = detail::parse_prefix(text, max_depth, out, repeats, storage);
   if (r.reason.empty() && r.used < text.size()) {
     r.reason = "trailing characters";
     r.stop = r.used + 1;
@@ -99,11 +99,16 @@ Result<bj::value> parse_document(std::string_view text, Position position,
 }  // namespace
 
 Result<bj::value> parse_strict(std::string_view text, Position position) {
-  return parse_document(text, position, detail::Repeats::refused);
+  return parse_document(text, position, detail::Repeats::refused, bj::storage_ptr());
+}
+
+Result<bj::value> parse_strict(std::string_view text, Position position,
+                               const bj::storage_ptr& storage) {
+  return parse_document(text, position, detail::Repeats::refused, storage);
 }
 
 Result<bj::value> parse_keeping_last(std::string_view text, Position position) {
-  return parse_document(text, position, detail::Repeats::last_kept);
+  return parse_document(text, position, detail::Repeats::last_kept, bj::storage_ptr());
 }
 
 std::string describe(const bj::value& v) {

@@ -38,6 +38,7 @@ export class Control {
   setState(changes) { return this.request('POST', '/state', changes); }
   reset() { return this.request('POST', '/reset', {}); }
   event(uri, data, eventType) { return this.request('POST', '/event', { uri, data, eventType }); }
+  eventStream(uri, datas, count, intervalMs) { return this.request('POST', '/event/stream', { uri, datas, count, intervalMs }); }
   ws() { return this.request('GET', '/ws'); }
   wsAccept(accept) { return this.request('POST', '/ws/accept', { accept }); }
   wsSend(frame) { return this.request('POST', '/ws/send', frame); }
