@@ -130,11 +130,13 @@ function makeSession(wd, id) {
 /**
  * Starts the fakes, WebKitWebDriver and the program, and waits until the page and its bridge are
  * there. Options: fakes (kinds of native/tests/fakes: league, static, stats, proxy, analytics,
- * update), fakeOptions ({kind: options}), env (more variables for the program), program, driver.
+ * update), fakeOptions ({kind: options}), prepare (async (fakes) => …, run before the program
+ * starts), env (more variables for the program), program, driver.
  */
 export async function startWindowHarness({
   fakes: kinds = [],
   fakeOptions = {},
+  prepare,
   env: extraEnv = {},
   program = process.env.PRAVIK_APP,
   driver: driverPath = process.env.PRAVIK_WEBDRIVER ?? "/usr/bin/WebKitWebDriver",
@@ -167,6 +169,7 @@ export async function startWindowHarness({
         started[kind] = await startFake(kind, { ...common, ...defaults[kind], ...fakeOptions[kind] });
       }),
     );
+    await prepare?.(started);
     const env = {
       ...process.env,
       ...settingsFor(started, pki, keys),
