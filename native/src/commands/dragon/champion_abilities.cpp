@@ -61,22 +61,20 @@ std::string strip_markup(std::string_view text) {
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    std::size_t end = std::string_view::npos;
+    std::size_t last = 0;  // the last character of a dropped run
     if (text[i] == '<') {
-      end = text.find('>', i + 1);
-      if (end == std::string_view::npos) break;
-      i = end + 1;
+      last = text.find('>', i + 1);
     } else if (text[i] == '@') {
-      end = text.find('@', i + 1);
-      if (end == std::string_view::npos) break;
-      i = end + 1;
-    } else if (text[i] == '{' && i + 1 < text.size() && text[i + 1] == '{') {
-      end = text.find("}}", i + 2);
-      if (end == std::string_view::npos) break;
-      i = end + 2;
+      last = text.find('@', i + 1);
+    } else if (text.substr(i, 2) == "{{") {
+      last = text.find("}}", i + 2);
+      if (last != std::string_view::npos) ++last;
     } else {
       out += text[i++];
+      continue;
     }
+    if (last == std::string_view::npos) break;  // never closed: the rest goes too
+    i = last + 1;
   }
   return out;
 }
