@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "commands/dragon/asset_fetch.hpp"
 #include "commands/dragon/queues.hpp"
 #include "commands/dragon/version.hpp"
 #include "json/strict.hpp"
@@ -44,6 +45,10 @@ CommandAnswer dd_clear_cache(DragonStateWrapper& state, net::Runtime& runtime) {
 
 CommandAnswer dd_get_queues(DragonStateWrapper& state, net::Runtime& runtime) {
   return answer("dd_get_queues", load_queues(state, runtime));
+}
+
+CommandAnswer dd_get_asset(DragonStateWrapper& state, net::Runtime& runtime, AssetRequest asset) {
+  return answer("dd_get_asset", get_asset(state, runtime, std::move(asset)));
 }
 
 }  // namespace pravik::dragon

@@ -4,6 +4,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/json/value.hpp>
 
+#include "commands/dragon/asset_request.hpp"
 #include "commands/dragon/dragon_state.hpp"
 #include "common/result.hpp"
 #include "net/runtime.hpp"
@@ -16,5 +17,7 @@ CommandAnswer dd_get_version(DragonStateWrapper& state, net::Runtime& runtime); 
 CommandAnswer dd_check_update(DragonStateWrapper& state, net::Runtime& runtime);  // true: new
 CommandAnswer dd_clear_cache(DragonStateWrapper& state, net::Runtime& runtime);   // null
 CommandAnswer dd_get_queues(DragonStateWrapper& state, net::Runtime& runtime);    // the list
+// The absolute path of the image's cache file, downloaded first when missing.
+CommandAnswer dd_get_asset(DragonStateWrapper& state, net::Runtime& runtime, AssetRequest asset);
 
 }  // namespace pravik::dragon
