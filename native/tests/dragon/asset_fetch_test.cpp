@@ -229,19 +229,38 @@ TEST_F(Images, FailedDownloadStoresNothingIsReportedAndIsTriedAgainNextTime) {
   }
 }
 
-TEST_F(Images, EmptyBodyOfASuccessIsAnEmptyFileFromThenOn) {
-  const std::string path = "/cdn/14.23.1/img/profileicon/7.png";
-  override_path(path, {{"status", 200}, {"bodyText", ""}});
+TEST_F(Images, SuccessIsStoredAsItCameWhateverItsTypeOrSize) {
+  struct Case {
+    std::string name;
+    bj::object answer;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"empty body", {{"status", 200}, {"bodyText", ""}}, ""},
+      {"not an image",
+       {{"status", 203},
+        {"bodyText", "<html>maintenance</html>"},
+        {"headers", bj::object{{"content-type", "text/html"}}}},
+       "<html>maintenance</html>"},
+  };
   auto state = make_state();
-  auto first = get(*state, R"({"type":"ProfileIcon","icon_id":7})");
-  ASSERT_TRUE(first) << first.error();
-  EXPECT_EQ(read(*first), "");
-  ASSERT_TRUE(fake().control("DELETE", "/override"));
-  auto second = get(*state, R"({"type":"ProfileIcon","icon_id":7})");
-  ASSERT_TRUE(second) << second.error();
-  EXPECT_EQ(*second, *first);
-  EXPECT_EQ(read(*second), "");
-  EXPECT_EQ(requests(path), 1u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(fake().control("DELETE", "/log"));
+    const std::string path = "/cdn/14.23.1/img/profileicon/7.png";
+    fs::remove(versioned_dir(root_) / "profileicon" / "7.png");
+    override_path(path, c.answer);
+    auto first = get(*state, R"({"type":"ProfileIcon","icon_id":7})");
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_EQ(read(*first), c.stored);
+    ASSERT_TRUE(fake().control("DELETE", "/override"));
+    // From then on the file answers, whatever it holds.
+    auto second = get(*state, R"({"type":"ProfileIcon","icon_id":7})");
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(*second, *first);
+    EXPECT_EQ(read(*second), c.stored);
+    EXPECT_EQ(requests(path), 1u);
+  }
 }
 
 TEST_F(Images, DownloadsAreBoundedByTimeOutsAndABodyLimit) {
