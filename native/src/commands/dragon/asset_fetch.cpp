@@ -96,7 +96,10 @@ boost::asio::awaitable<Result<std::string>> get_asset(DragonStateWrapper& state,
                                                       net::Runtime& runtime, AssetRequest request) {
   auto version = co_await resolve_version(state, runtime);
   if (!version) co_return std::move(version).take_error();
-  const fs::path path = cache_path(request, state_parts(state).cache_dir);
+  // Only the root: the client is taken when a download needs it, so a cached image costs no
+  // copy of it.
+  const fs::path path =
+      cache_path(request, state.with_inner([](const DragonState& s) { return s.cache_dir; }));
 
   if (!present(path)) {
     // Plain captures: the work is called, not resumed, by whichever request runs it.
