@@ -19,15 +19,6 @@ test("images answered by dd_get_asset load through the asset protocol", async (t
   const cache = path.join(dataHome, "com.ostrel.pravik", "dragon_cache");
   // As the page's bridge does it.
   const assetUrl = (file) => `asset://localhost/${encodeURIComponent(file)}`;
-  const load = (url) =>
-    session.executeAsync(
-      `const [url, done] = arguments;
-       const img = new Image();
-       img.onload = () => done({ loaded: true, width: img.naturalWidth });
-       img.onerror = () => done({ loaded: false });
-       img.src = url;`,
-      url,
-    );
   const requestsFor = async (requestPath) =>
     (await control.log({ kind: "http", path: requestPath })).filter((e) => e.path === requestPath).length;
 
@@ -56,7 +47,7 @@ test("images answered by dd_get_asset load through the asset protocol", async (t
   for (const { asset, file, requestPath } of images) {
     const first = await session.call("dd_get_asset", { asset });
     assert.deepEqual(first, { ok: true, value: path.join(cache, file) }, asset.type);
-    assert.deepEqual(await load(assetUrl(first.value)), { loaded: true, width: 16 }, asset.type);
+    assert.deepEqual(await session.loadImage(assetUrl(first.value)), { loaded: true, width: 16 }, asset.type);
     const second = await session.call("dd_get_asset", { asset });
     assert.deepEqual(second, first, asset.type);
     assert.equal(await requestsFor(requestPath), 1, asset.type);
@@ -68,7 +59,7 @@ test("images answered by dd_get_asset load through the asset protocol", async (t
     ok: false,
     error: `Asset fetch returned 404 Not Found: ${harness.fakes.static.origins.cdragon}/latest/plugins/rcp-fe-lol-shared-components/global/default/wood.png`,
   });
-  assert.deepEqual(await load(assetUrl(path.join(cache, "cdragon/ranked-emblems/wood.png"))), { loaded: false });
+  assert.deepEqual(await session.loadImage(assetUrl(path.join(cache, "cdragon/ranked-emblems/wood.png"))), { loaded: false });
 
   // A descriptor that would leave its folder is refused before anything is asked for.
   const before = (await control.log({ kind: "http" })).length;
