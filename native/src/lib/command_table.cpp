@@ -69,6 +69,15 @@ boost::asio::awaitable<CommandResult> dd_get_champion_abilities(CommandArgs args
   co_return co_await dragon::dd_get_champion_abilities(*state, ctx.runtime, *champion);
 }
 
+// The image command: its descriptor under "asset", read before the game-data state is looked up.
+boost::asio::awaitable<CommandResult> dd_get_asset(CommandArgs args, CommandContext& ctx) {
+  auto asset = args.req<dragon::AssetRequest>("asset");
+  if (!asset) co_return std::move(asset).take_error();
+  auto state = ctx.state.get<DragonStateWrapper>();
+  if (!state) co_return fail("the game-data state is not registered");
+  co_return co_await dragon::dd_get_asset(*state, ctx.runtime, std::move(*asset));
+}
+
 // The statistics commands take the key and the shared client from the state registry.
 template <lolalytics::Answer (*Command)(CommandArgs, lolalytics::Service)>
 boost::asio::awaitable<CommandResult> stats(CommandArgs args, CommandContext& ctx) {
@@ -145,6 +154,7 @@ constexpr std::array table = {
     CommandEntry{"dd_get_runes", nullptr, dragon_task<dragon::dd_get_runes>},
     CommandEntry{"dd_get_rune_trees", nullptr, dragon_task<dragon::dd_get_rune_trees>},
     CommandEntry{"dd_get_champion_abilities", nullptr, dd_get_champion_abilities},
+    CommandEntry{"dd_get_asset", nullptr, dd_get_asset},
     CommandEntry{"lolalytics_get_tierlist", nullptr, stats<lolalytics::lolalytics_get_tierlist>},
     CommandEntry{"lolalytics_list_champions", nullptr,
                  stats<lolalytics::lolalytics_list_champions>},

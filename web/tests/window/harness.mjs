@@ -103,6 +103,16 @@ function makeSession(wd, id) {
     executeAsync,
     // One command through the page's own bridge object: {ok: true, value} or {ok: false, error}.
     call,
+    // Loads an image (an asset:// URL, say) in the page: {loaded: true, width} or {loaded: false}.
+    loadImage: (url) =>
+      executeAsync(
+        `const [url, done] = arguments;
+         const img = new Image();
+         img.onload = () => done({ loaded: true, width: img.naturalWidth });
+         img.onerror = () => done({ loaded: false });
+         img.src = url;`,
+        url,
+      ),
     // Calls a command again until its answer is accepted (the native side may need a few passes).
     async callUntil(name, args, accept, { timeoutMs = 60_000 } = {}) {
       const deadline = Date.now() + timeoutMs;

@@ -1,52 +1,16 @@
 #include "commands/dragon/champion_abilities.hpp"
 
-#include <locale>
 #include <stdexcept>
 #include <utility>
 
 #include "commands/dragon/cached_json.hpp"
 #include "commands/dragon/download.hpp"
+#include "common/lower_case.hpp"
 #include "common/utf8.hpp"
 
 namespace pravik::dragon {
 
 namespace {
-
-// The C library's Unicode case table; without the UTF-8 locale only A to Z change.
-const std::ctype<wchar_t>& unicode_case() {
-  static const std::locale locale = [] {
-    try {
-      return std::locale("C.UTF-8");
-    } catch (const std::runtime_error&) {
-      return std::locale::classic();
-    }
-  }();
-  return std::use_facet<std::ctype<wchar_t>>(locale);
-}
-
-std::string to_lower(std::string_view text) {
-  const auto& table = unicode_case();
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = utf8::sequence_length(text, i);
-    if (length == 0) {  // not UTF-8: kept as it is
-      out += text[i++];
-      continue;
-    }
-    const char32_t c = utf8::decode(text, i, length);
-    if (c >= 'A' && c <= 'Z') {
-      out += static_cast<char>(c - 'A' + 'a');
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      const auto lower = static_cast<char32_t>(table.tolower(static_cast<wchar_t>(c)));
-      utf8::append(out, lower <= 0x10FFFF ? lower : c);
-    }
-    i += length;
-  }
-  return out;
-}
 
 // The Unicode White_Space property.
 bool is_white_space(char32_t c) {
@@ -132,7 +96,7 @@ auto fetch_for(std::int64_t champion_id) {
 
 std::string normalize_cd_icon_path(std::string_view path) {
   constexpr std::string_view prefix = "lol-game-data/assets/";
-  const std::string lower = to_lower(path);
+  const std::string lower = lower_case(path);
   std::string_view rest = lower;
   while (rest.starts_with('/')) rest.remove_prefix(1);
   if (rest.starts_with(prefix)) rest.remove_prefix(prefix.size());

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "commands/dragon/asset_fetch.hpp"
 #include "commands/dragon/champion_abilities.hpp"
 #include "commands/dragon/items.hpp"
 #include "commands/dragon/queues.hpp"
@@ -69,6 +70,10 @@ CommandAnswer dd_get_runes(DragonStateWrapper& state, net::Runtime& runtime) {
 CommandAnswer dd_get_champion_abilities(DragonStateWrapper& state, net::Runtime& runtime,
                                         std::int64_t champion_id) {
   return answer("dd_get_champion_abilities", load_champion_abilities(state, runtime, champion_id));
+}
+
+CommandAnswer dd_get_asset(DragonStateWrapper& state, net::Runtime& runtime, AssetRequest asset) {
+  return answer("dd_get_asset", get_asset(state, runtime, std::move(asset)));
 }
 
 }  // namespace pravik::dragon

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "commands/dragon/asset_request.hpp"
 #include "commands/dragon/dragon_state.hpp"
 #include "common/result.hpp"
 #include "net/runtime.hpp"
@@ -24,5 +25,7 @@ CommandAnswer dd_get_rune_trees(DragonStateWrapper& state, net::Runtime& runtime
 CommandAnswer dd_get_runes(DragonStateWrapper& state, net::Runtime& runtime);  // trees, flat
 CommandAnswer dd_get_champion_abilities(DragonStateWrapper& state, net::Runtime& runtime,
                                         std::int64_t champion_id);
+// The absolute path of the image's cache file, downloaded first when missing.
+CommandAnswer dd_get_asset(DragonStateWrapper& state, net::Runtime& runtime, AssetRequest asset);
 
 }  // namespace pravik::dragon

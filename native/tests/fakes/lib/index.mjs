@@ -32,6 +32,7 @@ export class Control {
   clearLog() { return this.request('DELETE', '/log'); }
   override(spec) { return this.request('POST', '/override', spec); }
   clearOverrides() { return this.request('DELETE', '/override'); }
+  releaseHeld() { return this.request('POST', '/override/release', {}); }
   shutdown() { return this.request('POST', '/shutdown', {}); }
   // League Client
   state() { return this.request('GET', '/state'); }
