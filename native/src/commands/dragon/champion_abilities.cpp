@@ -1,6 +1,5 @@
 #include "commands/dragon/champion_abilities.hpp"
 
-#include <stdexcept>
 #include <utility>
 
 #include "commands/dragon/cached_json.hpp"
@@ -110,7 +109,7 @@ std::string clean_tooltip_text(std::string_view text) {
 ChampionAbilities champion_abilities_from(const ChampionJson& document) {
   ChampionAbilities abilities;
   if (document.passive) {
-    const ChampionPassive& passive = *document.passive;
+    const Passive& passive = *document.passive;
     abilities.passive.icon = icon_of(passive.ability_icon_path);
     abilities.passive.name = passive.name;
     abilities.passive.description =

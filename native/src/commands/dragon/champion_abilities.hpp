@@ -53,37 +53,37 @@ constexpr auto json_record(json::tag<ChampionAbilities>) {
 }
 
 // The downloaded document, only the members read.
-struct ChampionPassive {
+struct Passive {
   std::optional<std::string> name;
   std::optional<std::string> ability_icon_path;
   std::optional<std::string> description;
   std::optional<std::string> ability_description;  // used only without "description"
 };
 
-constexpr auto json_record(json::tag<ChampionPassive>) {
-  return json::record("struct Passive", json::opt("name", &ChampionPassive::name),
-                      json::opt("abilityIconPath", &ChampionPassive::ability_icon_path),
-                      json::opt("description", &ChampionPassive::description),
-                      json::opt("abilityDescription", &ChampionPassive::ability_description));
+constexpr auto json_record(json::tag<Passive>) {
+  return json::record("struct Passive", json::opt("name", &Passive::name),
+                      json::opt("abilityIconPath", &Passive::ability_icon_path),
+                      json::opt("description", &Passive::description),
+                      json::opt("abilityDescription", &Passive::ability_description));
 }
 
-struct ChampionSpell {
+struct Spell {
   std::string spell_key;
   std::optional<std::string> name;
   std::optional<std::string> ability_icon_path;
   std::optional<std::string> description;
 };
 
-constexpr auto json_record(json::tag<ChampionSpell>) {
-  return json::record("struct Spell", json::req("spellKey", &ChampionSpell::spell_key),
-                      json::opt("name", &ChampionSpell::name),
-                      json::opt("abilityIconPath", &ChampionSpell::ability_icon_path),
-                      json::opt("description", &ChampionSpell::description));
+constexpr auto json_record(json::tag<Spell>) {
+  return json::record("struct Spell", json::req("spellKey", &Spell::spell_key),
+                      json::opt("name", &Spell::name),
+                      json::opt("abilityIconPath", &Spell::ability_icon_path),
+                      json::opt("description", &Spell::description));
 }
 
 struct ChampionJson {
-  std::optional<ChampionPassive> passive;
-  std::vector<ChampionSpell> spells;
+  std::optional<Passive> passive;
+  std::vector<Spell> spells;
 };
 
 constexpr auto json_record(json::tag<ChampionJson>) {
