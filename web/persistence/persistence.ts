@@ -1,10 +1,11 @@
-// Everything the page keeps between runs: the two store files and the values mirrored from
-// "settings.json". One per page run, made when the page script starts; tests make their own
+// Everything the page keeps between runs: the two store files, the values mirrored from
+// "settings.json" and the saved accounts of "accounts.json". One per page run, made when the page script starts; tests make their own
 // against their fake bridge (resetPagePersistence drops the page's one).
 import type { Store } from "../bridge/plugins/store";
 import { PREFERENCE_DEFAULTS, layOver, type PreferenceKey, type Preferences } from "./preferences";
 import { readRecentSearches, RECENT_SEARCHES_KEY, type RecentSearch } from "./recent-searches";
 import { readRuneOverrides, RUNE_OVERRIDES_KEY, type RuneOverrides } from "./rune-overrides";
+import { createSavedAccounts, type SavedAccounts } from "./saved-accounts";
 import { openStoreFiles, type StoreFiles } from "./store-files";
 import { createStoredValue, type StoredValue } from "./stored-value";
 
@@ -14,6 +15,7 @@ export interface Persistence extends StoreFiles {
   preferences: PreferenceValues;
   recentSearches: StoredValue<RecentSearch[]>;
   runeOverrides: StoredValue<RuneOverrides>;
+  savedAccounts: SavedAccounts;
 }
 
 function preference<K extends PreferenceKey>(store: Promise<Store>, key: K): StoredValue<Preferences[K]> {
@@ -35,6 +37,7 @@ export function createPersistence(files: StoreFiles = openStoreFiles()): Persist
     },
     recentSearches: createStoredValue<RecentSearch[]>(store, RECENT_SEARCHES_KEY, [], readRecentSearches),
     runeOverrides: createStoredValue<RuneOverrides>(store, RUNE_OVERRIDES_KEY, {}, readRuneOverrides),
+    savedAccounts: createSavedAccounts(files.accountsStore),
   };
 }
 

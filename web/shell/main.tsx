@@ -1,6 +1,6 @@
 // The start of the page, in this order: the store files (their values start reading at once), the
-// telemetry start (in the background), the debug forwarding, then the providers and the root,
-// rendered into the body.
+// reserved keys, the telemetry start (in the background), the debug forwarding, then the
+// providers and the root, rendered into the body.
 import { createRoot } from "react-dom/client";
 import "../ui/theme.css";
 import { forwardDebugSetting } from "../persistence/debug-forwarding";
@@ -8,8 +8,10 @@ import { pagePersistence } from "../persistence/persistence";
 import { startPageTelemetry } from "../telemetry/telemetry";
 import { AppRoot } from "./app-root";
 import { Providers } from "./providers";
+import { blockReservedKeys } from "./reserved-keys";
 
 const persistence = pagePersistence();
+blockReservedKeys();
 void startPageTelemetry();
 forwardDebugSetting(persistence.preferences.debug);
 

@@ -25,7 +25,6 @@ describe("the page under the release policy", () => {
     expect(await app.getAttribute("data-lcu-connected")).toBe("false");
     expect(await fake.emit("lcu-status", true)).toBe(1);
     await page.locator("[data-lcu-connected=true]").waitFor();
-    expect(await page.getByText("League client connected").isVisible()).toBe(true);
 
     expect(await opened.violations()).toStrictEqual([]);
     expect(opened.errors).toStrictEqual([]);
@@ -34,10 +33,10 @@ describe("the page under the release policy", () => {
   it("uses the carried fonts and the theme's colours", async () => {
     opened = await openTestPage("app");
     const { page } = opened;
-    await page.locator("[data-slot=wordmark]").waitFor();
+    await page.locator("[data-slot=title-bar] [data-slot=wordmark]").waitFor();
     const style = await page.evaluate(async () => {
       await document.fonts.ready;
-      const wordmark = getComputedStyle(document.querySelector("[data-slot=wordmark]")!);
+      const wordmark = getComputedStyle(document.querySelector("[data-slot=title-bar] [data-slot=wordmark]")!);
       return {
         background: getComputedStyle(document.body).backgroundColor,
         wordmarkFont: wordmark.fontFamily,

@@ -54,13 +54,12 @@ describe("page telemetry", () => {
       void Promise.reject(new Error("lookup failed: Blue Fox#EUW from 192.168.1.20"));
     });
     const exception = await eventually(
-      async () => analytics.events.find((e) => e.event === "$exception"),
+      async () => analytics.events.find((e) => e.event === "$exception" && e.properties.source_handler === "unhandledrejection"),
       (found) => found !== undefined,
       { what: "the exception" },
     );
     const [entry] = exception!.properties.$exception_list as { type: string; value: string }[];
     expect(entry).toMatchObject({ type: "Error", value: "lookup failed: <name>#<tag> from <ip>" });
-    expect(exception!.properties.source_handler).toBe("unhandledrejection");
     expect(JSON.stringify(exception)).not.toContain("Blue Fox");
   });
 });
