@@ -20,6 +20,8 @@ const FAKES = path.resolve(process.env.PRAVIK_FAKES_DIR ?? path.join(here, "../.
 const { ensurePki, freePort, startFake } = await import(path.join(FAKES, "lib/index.mjs"));
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// The program's data directory is named by its identifier, under XDG_DATA_HOME.
+const APP_IDENTIFIER = "com.ostrel.pravik";
 
 const randomHex = (bytes) => crypto.randomBytes(bytes).toString("hex");
 const ALNUM = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -140,8 +142,9 @@ function makeSession(wd, id) {
 /**
  * Starts the fakes, WebKitWebDriver and the program, and waits until the page and its bridge are
  * there. Options: fakes (kinds of native/tests/fakes: league, static, stats, proxy, analytics,
- * update), fakeOptions ({kind: options}), prepare (async (fakes) => …, run before the program
- * starts), env (more variables for the program), program, driver.
+ * update), fakeOptions ({kind: options}), prepare (async (fakes, {dataHome, appData}) => …, run
+ * before the program starts; appData is the program's data directory, where the store files lie),
+ * env (more variables for the program), program, driver.
  */
 export async function startWindowHarness({
   fakes: kinds = [],
@@ -179,7 +182,7 @@ export async function startWindowHarness({
         started[kind] = await startFake(kind, { ...common, ...defaults[kind], ...fakeOptions[kind] });
       }),
     );
-    await prepare?.(started);
+    await prepare?.(started, { dataHome, appData: path.join(dataHome, APP_IDENTIFIER) });
     const env = {
       ...process.env,
       ...settingsFor(started, pki, keys),
