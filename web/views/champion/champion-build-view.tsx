@@ -172,7 +172,7 @@ export function ChampionBuildView() {
   );
 
   return (
-    <Card data-slot="champion-view" className="gap-4">
+    <Card data-view="champion" className="gap-4">
       <CardContent className="flex flex-col gap-4">
         <section id="filters" aria-label="Filters" className="flex flex-wrap items-center gap-2">
           <BuildModeSelect value={buildMode} onChange={setBuildMode} />

@@ -37,26 +37,17 @@ describe("the editing rules", () => {
     expect(pickShard(AHRI, 2, 5001).shards).toStrictEqual([5008, 5008, 5001]);
   });
 
-  it("swaps the trees when the secondary tree is pressed in the primary picker", () => {
-    expect(switchPrimaryTree(AHRI, RUNE_TREES, sorcery)).toStrictEqual({
+  it("swaps the trees from either picker: the other tree's first runes on both sides", () => {
+    const swappedPage: RuneSelection = {
       ...AHRI,
       primaryStyleId: 8200,
       keystone: 8214,
       primaryRunes: [8224, 8210, 8237],
       subStyleId: 8100,
       secondaryRunes: [8126, 8137],
-    });
-  });
-
-  it("swaps the trees when the primary tree is pressed in the secondary picker", () => {
-    expect(switchSecondaryTree(AHRI, RUNE_TREES, domination)).toStrictEqual({
-      ...AHRI,
-      primaryStyleId: 8200,
-      keystone: 8214,
-      primaryRunes: [8224, 8210, 8237],
-      subStyleId: 8100,
-      secondaryRunes: [8126, 8137],
-    });
+    };
+    expect(switchPrimaryTree(AHRI, RUNE_TREES, sorcery)).toStrictEqual(swappedPage);
+    expect(switchSecondaryTree(AHRI, RUNE_TREES, domination)).toStrictEqual(swappedPage);
   });
 
   it("switches one tree and keeps the other", () => {

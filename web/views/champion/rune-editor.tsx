@@ -154,31 +154,14 @@ export function RuneEditor({ reply, selection, onChange }: RuneEditorProps) {
       }
     : undefined;
 
-  const onPrimaryRune =
-    press && primary
-      ? (runeId: number) => press("champion.rune_picked", { slot: "primary", runeId }, pickPrimaryRune(shown, primary, runeId))
-      : undefined;
-  const onSecondaryRune =
-    press && secondary
-      ? (runeId: number) =>
-          press("champion.rune_picked", { slot: "secondary", runeId }, pickSecondaryRune(shown, secondary, runeId))
-      : undefined;
-  const onPrimaryTree =
-    press &&
-    ((tree: RuneTreeFull) =>
-      press(
-        "champion.tree_switched",
-        { slot: "primary", from: shown.primaryStyleId, to: tree.id },
-        switchPrimaryTree(shown, trees, tree),
-      ));
-  const onSecondaryTree =
-    press &&
-    ((tree: RuneTreeFull) =>
-      press(
-        "champion.tree_switched",
-        { slot: "secondary", from: shown.subStyleId, to: tree.id },
-        switchSecondaryTree(shown, trees, tree),
-      ));
+  const runePress = (slot: "primary" | "secondary", tree: RuneTreeFull | undefined, rule: typeof pickPrimaryRune) =>
+    press && tree ? (runeId: number) => press("champion.rune_picked", { slot, runeId }, rule(shown, tree, runeId)) : undefined;
+  const treePress = (slot: "primary" | "secondary", from: number, rule: typeof switchPrimaryTree) =>
+    press && ((tree: RuneTreeFull) => press("champion.tree_switched", { slot, from, to: tree.id }, rule(shown, trees, tree)));
+  const onPrimaryRune = runePress("primary", primary, pickPrimaryRune);
+  const onSecondaryRune = runePress("secondary", secondary, pickSecondaryRune);
+  const onPrimaryTree = treePress("primary", shown.primaryStyleId, switchPrimaryTree);
+  const onSecondaryTree = treePress("secondary", shown.subStyleId, switchSecondaryTree);
   const primaryPicked = (runeId: number) => runeId === shown.keystone || shown.primaryRunes.includes(runeId);
   const secondaryPicked = (runeId: number) => shown.secondaryRunes.includes(runeId);
 
