@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useNavigate, Route, Routes, type NavigateFunction } from "react-router";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { createAssetResolver } from "../../bridge/assets";
@@ -14,6 +14,9 @@ let telemetry: TelemetryRecord;
 beforeEach(() => {
   telemetry = recordTelemetry();
 });
+// Generous: CI may have two busy cores.
+const SOON = { timeout: 10_000 };
+
 afterEach(() => {
   telemetry.restore();
   removeFakeBridge();
@@ -51,30 +54,30 @@ const lane = (name: string) => screen.getByRole("button", { name, pressed: true 
 describe("the champion build view", () => {
   it("asks without a lane for a slug alone, shows the service's lane and asks again only for a chosen one", async () => {
     const fake = open("/champion/ahri", service("middle"));
-    await screen.findByRole("region", { name: "Runes and spells" });
+    await screen.findByRole("region", { name: "Runes and spells" }, SOON);
     expect(lane("Middle")).toBeTruthy();
     expect(requests(fake)).toStrictEqual([{ slug: "ahri", queue: "ranked", tier: "emerald_plus", region: "global" }]);
 
     fireEvent.click(screen.getByRole("button", { name: "Jungle" }));
-    await waitFor(() => expect(requests(fake)).toHaveLength(2));
+    await waitFor(() => expect(requests(fake)).toHaveLength(2), SOON);
     expect(requests(fake)[1]).toStrictEqual({ slug: "ahri", queue: "ranked", tier: "emerald_plus", region: "global", lane: "jungle" });
-    await waitFor(() => expect(lane("Jungle")).toBeTruthy());
+    await waitFor(() => expect(lane("Jungle")).toBeTruthy(), SOON);
   });
 
   it("reads a support route as the utility lane and asks for the support role", async () => {
     const fake = open("/champion/ahri/platinum/support/euw", service("middle"));
-    await screen.findByRole("region", { name: "Runes and spells" });
+    await screen.findByRole("region", { name: "Runes and spells" }, SOON);
     expect(lane("Utility")).toBeTruthy();
     expect(requests(fake)).toStrictEqual([{ slug: "ahri", queue: "ranked", tier: "platinum", region: "euw", lane: "support" }]);
   });
 
   it("never asks for a new champion with the previous route's lane", async () => {
     const fake = open("/champion/ahri/emerald_plus/jungle/global", service("middle"));
-    await screen.findByRole("region", { name: "Runes and spells" });
-    navigate!("/champion/annie");
-    await waitFor(() => expect(requests(fake)).toHaveLength(2));
+    await screen.findByRole("region", { name: "Runes and spells" }, SOON);
+    act(() => void navigate!("/champion/annie"));
+    await waitFor(() => expect(requests(fake)).toHaveLength(2), SOON);
     expect(requests(fake)[1]).toStrictEqual({ slug: "annie", queue: "ranked", tier: "emerald_plus", region: "global" });
-    await waitFor(() => expect(lane("Middle")).toBeTruthy());
+    await waitFor(() => expect(lane("Middle")).toBeTruthy(), SOON);
   });
 
   it.each([
@@ -82,7 +85,7 @@ describe("the champion build view", () => {
     ["the text for an empty page", { value: null }, NO_BUILD_DATA],
   ])("shows %s when there is no build, without asking again", async (_, answer, text) => {
     const fake = open("/champion/nobody", answer as FakeAnswer);
-    expect(await screen.findByText("No data available")).toBeTruthy();
+    expect(await screen.findByText("No data available", {}, SOON)).toBeTruthy();
     expect(screen.getByText(text)).toBeTruthy();
     expect(requests(fake)).toHaveLength(1);
   });

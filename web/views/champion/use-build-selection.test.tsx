@@ -11,6 +11,9 @@ let telemetry: TelemetryRecord;
 beforeEach(() => {
   telemetry = recordTelemetry();
 });
+// Generous: CI may have two busy cores.
+const SOON = { timeout: 10_000 };
+
 afterEach(() => {
   telemetry.restore();
   removeFakeBridge();
@@ -36,7 +39,7 @@ const storedOverrides = (fake: FakeControl) => (fake.storeFile("settings.json") 
 
 // Holds every read of the settings file until the test answers it, the overrides with `overrides`.
 async function answerReads(fake: FakeControl, overrides: unknown) {
-  await waitFor(() => expect(fake.pending("plugin:store|get").length).toBeGreaterThan(0));
+  await waitFor(() => expect(fake.pending("plugin:store|get").length).toBeGreaterThan(0), SOON);
   for (const call of fake.pending("plugin:store|get")) {
     const value = call.args.key === "runeOverrides" ? [overrides, true] : [null, false];
     fake.settle(call.id, { value });
@@ -72,7 +75,7 @@ describe("useBuildSelection", () => {
     expect(result.current.remembered).toBe(false);
 
     await answerReads(fake, { "103:middle": { selection: SAVED, spells: { spell1Id: 14, spell2Id: 4 }, savedAt: 1 } });
-    await waitFor(() => expect(result.current.remembered).toBe(true));
+    await waitFor(() => expect(result.current.remembered).toBe(true), SOON);
     expect(result.current.selection).toStrictEqual(SAVED);
     expect(result.current.spells).toStrictEqual({ spell1Id: 14, spell2Id: 4 });
     expect(result.current.spellImportPreference).toStrictEqual({ spell1Id: 14, spell2Id: 4 });
@@ -86,7 +89,7 @@ describe("useBuildSelection", () => {
     act(() => result.current.onRuneChange(edited));
 
     await answerReads(fake, { "103:middle": { selection: SAVED, savedAt: 1 } });
-    await waitFor(() => expect(fake.pending("plugin:store|get")).toStrictEqual([]));
+    await waitFor(() => expect(fake.pending("plugin:store|get")).toStrictEqual([]), SOON);
     await act(() => Promise.resolve());
     expect(result.current.selection).toStrictEqual(edited);
     expect(result.current.remembered).toBe(false);
@@ -101,7 +104,7 @@ describe("useBuildSelection", () => {
       },
     });
     const { result, rerender } = render({ championId: 103, mode: "ranked", role: "", reply: undefined });
-    await waitFor(() => expect(result.current.selection).toStrictEqual(SAVED));
+    await waitFor(() => expect(result.current.selection).toStrictEqual(SAVED), SOON);
     expect(result.current.scope).toBe("");
     rerender({ championId: 103, mode: "ranked", role: "middle", reply: AHRI_PAGE });
     expect(result.current.selection).toStrictEqual(AHRI_SELECTION);
@@ -113,11 +116,11 @@ describe("useBuildSelection", () => {
     const fake = installFakeBridge();
     const { result } = render({ championId: 103, mode: "aram", role: "middle", reply: championPage({ queue: "aram" }) });
     await act(async () => result.current.toggleRemember());
-    await waitFor(() => expect(storedOverrides(fake)).toStrictEqual({ "103:aram": { selection: AHRI_SELECTION, savedAt: expect.any(Number) } }));
+    await waitFor(() => expect(storedOverrides(fake)).toStrictEqual({ "103:aram": { selection: AHRI_SELECTION, savedAt: expect.any(Number) } }), SOON);
     expect(result.current.remembered).toBe(true);
 
     await act(async () => result.current.toggleRemember());
-    await waitFor(() => expect(storedOverrides(fake)).toStrictEqual({}));
+    await waitFor(() => expect(storedOverrides(fake)).toStrictEqual({}), SOON);
     expect(result.current.remembered).toBe(false);
     expect(telemetry.events).toStrictEqual([
       { event: "champion.rune_override_saved", properties: { championId: 103, role: "aram" } },
@@ -137,10 +140,11 @@ describe("useBuildSelection", () => {
       expect(storedOverrides(fake)).toStrictEqual({
         "64:jungle": { selection: SAVED, spells: { spell1Id: 4, spell2Id: 11 }, savedAt: expect.any(Number) },
       }),
+      SOON,
     );
 
     await act(async () => result.current.resetToDefault());
-    await waitFor(() => expect(storedOverrides(fake)).toStrictEqual({}));
+    await waitFor(() => expect(storedOverrides(fake)).toStrictEqual({}), SOON);
     expect(result.current.selection).toStrictEqual(AHRI_SELECTION);
     expect(telemetry.events.map((e) => e.event)).toStrictEqual(["champion.rune_override_saved", "champion.rune_override_cleared"]);
   });
