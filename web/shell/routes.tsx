@@ -2,7 +2,7 @@
 import type { ReactNode } from "react";
 import { Route, Routes, useParams } from "react-router";
 import { ChampSelectView } from "../views/champ-select/champ-select-view";
-import { ChampionView } from "../views/champion/champion-view";
+import { CHAMPION_ROUTE, ChampionBuildView } from "../views/champion";
 import { HomeView } from "../views/profile/home-view";
 import { SummonerProfileView } from "../views/profile/profile-view";
 import { SettingsView } from "../views/settings/settings-view";
@@ -11,7 +11,7 @@ import { TierListView } from "../views/tierlist/tierlist-view";
 export const ROUTE_PATHS = {
   home: "/",
   profile: "/summoner-profile/:region/:gameName/:tagLine",
-  champion: "/champion/:slug/:tier?/:lane?/:region?",
+  champion: CHAMPION_ROUTE,
   tierlist: "/tierlist",
   settings: "/settings",
   champSelect: "/champ-select",
@@ -36,7 +36,7 @@ export function AppRoutes() {
     <Routes>
       <Route path={ROUTE_PATHS.home} element={<ViewRoot name="home"><HomeView /></ViewRoot>} />
       <Route path={ROUTE_PATHS.profile} element={<ProfileRoute />} />
-      <Route path={ROUTE_PATHS.champion} element={<ChampionView />} />
+      <Route path={ROUTE_PATHS.champion} element={<ViewRoot name="champion"><ChampionBuildView /></ViewRoot>} />
       <Route path={ROUTE_PATHS.tierlist} element={<ViewRoot name="tierlist"><TierListView /></ViewRoot>} />
       <Route path={ROUTE_PATHS.settings} element={<SettingsView />} />
       <Route path={ROUTE_PATHS.champSelect} element={<ChampSelectView />} />
