@@ -1,4 +1,4 @@
-import { act, render, screen } from "@testing-library/react";
+import { act, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { createAssetResolver } from "../bridge/assets";
 import { createQueryClient } from "../bridge/query-client";
@@ -20,9 +20,10 @@ describe("AppRoot", () => {
     expect(screen.getByRole("button", { name: "Close" })).toBeTruthy();
     expect(screen.getByRole("link", { name: "Tier List" })).toBeTruthy();
     expect(container.querySelector("[data-view=home]")).not.toBeNull();
-    await act(async () => {
-      await Promise.resolve();
-    });
+    // The store's starting read and the home view's check have both been answered before the event,
+    // so the event is the newest word on the status.
+    await waitFor(() => expect(fake.calls("lcu_is_connected")).toHaveLength(2));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
     await act(async () => {
       fake.emit("lcu-status", true);
     });
