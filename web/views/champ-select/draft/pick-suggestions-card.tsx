@@ -97,6 +97,7 @@ function SuggestionButton({ suggestion, role, pressed, busy, disabled, onHover }
             <RoleIcon className="absolute -right-1 -bottom-1 size-4 rounded-full bg-background p-0.5" />
             {played ? (
               <span
+                role="img"
                 aria-label="In your champion pool"
                 title={`${played.games} recent games in ${roleWord}`}
                 className="absolute -top-1 -right-1 size-3 rounded-full border border-background bg-primary"

@@ -73,8 +73,20 @@ const fromListEntry = (entry: MatchupEntry): MatchupSample => ({
   delta2: entry.delta2,
 });
 
-// Every counting sample of the page against champions of `role`, by champion id: the figures of
-// matchupStatsByRole (a missing delta2 taken from the lists), else the list entry. The first entry
+// The stats figures (a missing delta2 taken from the list entry), else the list entry; none
+// unless it counts.
+function sampleOf(figures: MatchupSample | undefined, entry: MatchupEntry | undefined): MatchupSample | undefined {
+  const sample = figures
+    ? hasDelta(figures.delta2)
+      ? figures
+      : { ...figures, delta2: entry?.delta2 }
+    : entry
+      ? fromListEntry(entry)
+      : undefined;
+  return sampleCounts(sample) ? sample : undefined;
+}
+
+// Every counting sample of the page against champions of `role`, by champion id; the first entry
 // for a champion is the one used.
 export function matchupTable(reply: ChampionPageReply | undefined, role: StatsRole | undefined): Map<number, MatchupSample> {
   const table = new Map<number, MatchupSample>();
@@ -89,15 +101,9 @@ export function matchupTable(reply: ChampionPageReply | undefined, role: StatsRo
     const id = figures?.championId;
     if (typeof id === "number" && !figured.has(id)) figured.set(id, figures);
   }
-  for (const [id, entry] of listed) {
-    if (!figured.has(id)) {
-      const sample = fromListEntry(entry);
-      if (sampleCounts(sample)) table.set(id, sample);
-    }
-  }
-  for (const [id, figures] of figured) {
-    const sample = hasDelta(figures.delta2) ? figures : { ...figures, delta2: listed.get(id)?.delta2 };
-    if (sampleCounts(sample)) table.set(id, sample);
+  for (const id of new Set([...listed.keys(), ...figured.keys()])) {
+    const sample = sampleOf(figured.get(id), listed.get(id));
+    if (sample) table.set(id, sample);
   }
   return table;
 }
@@ -108,5 +114,8 @@ export function findMatchup(
   championId: number,
   role: StatsRole | undefined,
 ): MatchupSample | undefined {
-  return matchupTable(reply, role).get(championId);
+  if (!reply || !role) return undefined;
+  const entry = matchupLists(reply, role).find((candidate) => candidate?.champion?.id === championId);
+  const figures = roleFigures(reply, role).find((candidate) => candidate?.championId === championId);
+  return sampleOf(figures, entry);
 }

@@ -11,7 +11,7 @@ import {
   type SkipToken,
 } from "@tanstack/react-query";
 import { useEffect, useMemo } from "react";
-import { useLcuConnected } from "../../../bridge/live-stores";
+import { lcuStatusStore, useLcuConnected, type LiveStore } from "../../../bridge/live-stores";
 import { currentSummonerQuery } from "../../../bridge/queries/current-summoner";
 import { matchesQuery } from "../../../bridge/queries/matches";
 import { platformIdQuery } from "../../../bridge/queries/platform-id";
@@ -23,9 +23,13 @@ import type { ChampionPoolEntry } from "./types";
 const CLIENT_FRESH_MS = 15_000;
 const POOL_PAGES = POOL_MATCHES / 10;
 
-export function useChampionPool(role: StatsRole | undefined): ChampionPoolEntry[] {
+// `connection` is the page's client status store; tests hand in their own.
+export function useChampionPool(
+  role: StatsRole | undefined,
+  connection: LiveStore<boolean> = lcuStatusStore,
+): ChampionPoolEntry[] {
   const client = useQueryClient();
-  const connected = useLcuConnected();
+  const connected = useLcuConnected(connection);
   const active = connected && role !== undefined;
   const summoner = useQuery({ ...currentSummonerQuery(), staleTime: CLIENT_FRESH_MS, retry: false, enabled: active });
   const platform = useQuery({ ...platformIdQuery(), staleTime: CLIENT_FRESH_MS, retry: false, enabled: active });

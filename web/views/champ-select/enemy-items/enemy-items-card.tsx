@@ -232,7 +232,7 @@ export function EnemyItemsCard({
                 >
                   <ChampionImage championId={enemy.championId} name={name} className="size-4" />
                   {name}
-                  <span className="text-muted-foreground">{label}</span>
+                  <span className={selected ? "opacity-70" : "text-muted-foreground"}>{label}</span>
                 </Button>
               );
             })}
