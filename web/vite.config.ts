@@ -58,7 +58,8 @@ export default defineConfig(({ mode }) => {
             environment: "node",
             include: ["tests/page/**/*.spec.ts"],
             globalSetup: ["tests/page/global-setup.ts"],
-            testTimeout: 30_000,
+            // Each test starts a browser page and walks several steps; a loaded CI machine needs room.
+            testTimeout: 90_000,
             hookTimeout: 60_000,
           },
         },

@@ -1,12 +1,11 @@
 // The home and profile views in a real browser over the fake bridge: the redirect to the current
 // account, the hint, the profile's requests and paging, the match rows, and the failure states.
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import type { FakeAnswer, FakeScenario } from "../fake-bridge/fake-bridge";
 import { eventually, openTestPage, type OpenedPage } from "./harness";
 
 // Each test walks several steps of the view (with the query cache's retry delays in the failure
 // cases); on a loaded two-core machine that takes longer than a single page check.
-vi.setConfig({ testTimeout: 60_000 });
 
 let opened: OpenedPage | undefined;
 

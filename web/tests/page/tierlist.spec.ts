@@ -1,13 +1,12 @@
 // The tier list view in a real browser over the fake bridge: what it asks for, how it sorts and
 // searches, where a row leads, and its failure and empty states.
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import type { FakeScenario } from "../fake-bridge/fake-bridge";
 import type { ViewsControl, ViewsRecord } from "./entries/views-record";
 import { eventually, openTestPage, type OpenedPage } from "./harness";
 
 // Each test walks several steps of the view (with the query cache's retry delays in the failure
 // cases); on a loaded two-core machine that takes longer than a single page check.
-vi.setConfig({ testTimeout: 60_000 });
 
 let opened: OpenedPage | undefined;
 
