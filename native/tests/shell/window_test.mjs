@@ -2,64 +2,22 @@
 // HTTP on an ephemeral loopback port). Started by ctest inside xvfb-run.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import net from "node:net";
 import os from "node:os";
 import path from "node:path";
+import { startDriver } from "./webdriver.mjs";
 
 const fixtureApp = process.env.PRAVIK_FIXTURE_APP;
 // Runs the real program ($PRAVIK_APP) with a process list of its own.
 const realApp = new URL("./own_process_list.sh", import.meta.url).pathname;
-const driverPath = process.env.PRAVIK_WEBDRIVER ?? "/usr/bin/WebKitWebDriver";
 const DROPPED = "command ended without an answer";
 const OWN_PAGE_ONLY = "commands are accepted only from the application's own page";
 
 let driver;
-let base;
-let driverLog = "";
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.once("error", reject);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function wd(method, route, body) {
-  const response = await fetch(base + route, {
-    method,
-    headers: { "content-type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-    signal: AbortSignal.timeout(60_000),
-  });
-  const reply = await response.json();
-  if (!response.ok) {
-    throw new Error(`${method} ${route}: ${JSON.stringify(reply.value)}`);
-  }
-  return reply.value;
-}
-
-async function startSession(binary, args = []) {
-  const session = await wd("POST", "/session", {
-    capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args } } },
-  });
-  const id = session.sessionId;
-  await wd("POST", `/session/${id}/timeouts`, { script: 30_000 });
-  const run = (script, ...scriptArgs) =>
-    wd("POST", `/session/${id}/execute/async`, { script, args: scriptArgs });
-  // The page's module script sets fixtureReady; the real page only needs the document.
-  await run(`const done = arguments[arguments.length - 1];
-    const wait = () => (document.readyState === "complete" && window.__PRAVIK__) ? done(true) : setTimeout(wait, 20);
-    wait();`);
-  return { id, run, end: () => wd("DELETE", `/session/${id}`) };
-}
+// Every request of the tests goes through the driver's own client.
+const wd = (...request) => driver.wd(...request);
+const startSession = (binary, args = []) => driver.startSession(binary, { args });
 
 // Opens `url` as the top-level document, then tries eval and a raw bridge call there.
 async function openAsDocument(session, url, command) {
@@ -81,31 +39,14 @@ async function openAsDocument(session, url, command) {
 }
 
 before(async () => {
-  const port = await freePort();
-  base = `http://127.0.0.1:${port}`;
-  driver = spawn(driverPath, [`--port=${port}`, "--host=127.0.0.1"], {
-    // Unusable analytics settings: the real program must still open its window and answer commands.
-    env: { ...process.env, PRAVIK_AUTOMATION: "1", ANALYTICS_HOST: "not a host", ANALYTICS_PROJECT_KEY: "short" },
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  driver.stdout.on("data", (d) => (driverLog += d));
-  driver.stderr.on("data", (d) => (driverLog += d));
-  for (let i = 0; i < 200; i++) {
-    try {
-      const status = await wd("GET", "/status");
-      if (status.ready) return;
-    } catch {
-      // not listening yet
-    }
-    await sleep(50);
-  }
-  throw new Error(`WebKitWebDriver did not start:\n${driverLog}`);
+  // Unusable analytics settings: the real program must still open its window and answer commands.
+  driver = await startDriver({ ...process.env, PRAVIK_AUTOMATION: "1", ANALYTICS_HOST: "not a host", ANALYTICS_PROJECT_KEY: "short" });
 });
 
 after(() => {
-  if (driver && driver.exitCode === null) driver.kill("SIGTERM");
+  driver?.stop();
   // The driver's log carries the programs' own standard error (sanitizer reports included).
-  if (process.exitCode || process.env.PRAVIK_TEST_VERBOSE) console.error(driverLog);
+  if (process.exitCode || process.env.PRAVIK_TEST_VERBOSE) console.error(driver?.log ?? "");
 });
 
 test("the shell fixture in a real web view", async (t) => {
