@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "lib/analytics_client.hpp"
 #include "lib/telemetry.hpp"
@@ -37,6 +38,11 @@ class Analytics : public ::testing::Test {
     delete pki;
   }
   void SetUp() override { host->call("DELETE", "/events"); }
+  // The sender may still be inside a request on the run time when a test ends; it finishes
+  // before the run time goes.
+  void TearDown() override {
+    for (auto& sender : senders) sender.join();
+  }
 
   std::shared_ptr<tl::Telemetry> start(pravik::AnalyticsTimeouts timeouts = {}) {
     auto http = pravik::net::HttpClient::create();
@@ -44,7 +50,11 @@ class Analytics : public ::testing::Test {
     auto client =
         pravik::make_analytics_client(host->text("origin"), project_key, *http, runtime, timeouts);
     EXPECT_TRUE(client.has_value()) << client.error();
-    return tl::Telemetry::start(*client);
+    return tl::Telemetry::start(*client,
+                                [this](std::function<void()> body) -> pravik::Result<void> {
+                                  senders.emplace_back(std::move(body));
+                                  return {};
+                                });
   }
 
   bj::array wait_for_events(std::size_t n) {
@@ -62,6 +72,7 @@ class Analytics : public ::testing::Test {
   static inline pravik::test::TempDir* pki = nullptr;
   static inline pravik::test::FakeProcess* host = nullptr;
   pravik::net::Runtime runtime;
+  std::vector<std::thread> senders;
 };
 
 }  // namespace
