@@ -51,10 +51,12 @@ Result<std::string> decoded_path(std::string_view encoded_path) {
   auto decoded = percent_decode(encoded_path);
   if (!decoded) return fail("malformed asset path");
   if (decoded->find('\0') != std::string::npos) return fail("asset path contains a NUL byte");
-  std::string path = std::move(*decoded);
   // The URL's own leading "/" separates the host from the encoded absolute path.
-  if (!path.empty() && path.front() == '/') path.erase(0, 1);
-  if (path.empty() || path.front() != '/') path.insert(0, "/");
+  std::string_view rest = *decoded;
+  if (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  std::string path;
+  if (rest.empty() || rest.front() != '/') path = "/";
+  path += rest;
   if (has_parent_segment(path)) return fail("asset path contains '..'");
   return path;
 }
