@@ -52,7 +52,7 @@ interface Held<T> {
 }
 
 // The engine with stubbed operations: each answers at once unless the test holds it.
-function harness({ ready = Promise.resolve(), enabled = () => true } = {}) {
+function harness({ ready = Promise.resolve(), enabled = (): boolean => true }: { ready?: Promise<void>; enabled?: () => boolean } = {}) {
   const runeCalls: { champion: string; keystone: number }[] = [];
   const spellCalls: { champion: string; force: boolean; client: [number, number] }[] = [];
   const heldRunes: Held<RunePageResult>[] = [];
@@ -98,8 +98,6 @@ afterEach(() => {
   telemetry.restore();
   vi.useRealTimers();
 });
-
-const names = () => telemetry.events.map((e) => e.event);
 
 describe("the auto-import debounce", () => {
   it("imports once, 500 ms after the last of several changes, for the last selection", async () => {
