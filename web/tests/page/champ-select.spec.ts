@@ -180,4 +180,31 @@ describe("the automatic import in champion select", () => {
     expect(await view.fake.calls("lcu_apply_rune_page")).toHaveLength(2);
     expect((await importEvents(view)).filter((e) => e.event === "auto_import.runes_applied")).toHaveLength(1);
   });
+
+  it("starts empty, shows the bans by team and imports a hovered champion's build while it stays hidden", async () => {
+    const view = await openView({ ...draft(), phase: "None", queueId: -1, gameMode: "", localCellId: -1, assignedPosition: "" });
+    const { page } = view;
+    await page.getByRole("heading", { name: "Choose your champion" }).waitFor();
+    expect(await page.getByRole("region", { name: "Banned champions" }).count()).toBe(0);
+    expect(await page.getByRole("region", { name: "Champion build" }).count()).toBe(0);
+    expect(await page.locator("[data-slot=draft-analysis]").count()).toBe(0);
+
+    // Bans the client gives no team for.
+    await view.fake.emit("champ-select:update", draft({ bannedChampionIds: [1, 122] }));
+    const bans = page.getByRole("region", { name: "Banned champions" });
+    await bans.waitFor();
+    expect(await bans.getByRole("img", { name: "No bans" }).count()).toBe(2);
+    const unknown = bans.getByRole("list", { name: "Team unknown bans" });
+    expect(await unknown.getByRole("img").evaluateAll((nodes) => nodes.map((n) => n.getAttribute("aria-label")))).toStrictEqual([
+      "Annie banned · Team unknown",
+      "Darius banned · Team unknown",
+    ]);
+
+    await view.fake.emit("champ-select:update", draft({ championPickIntent: AHRI }));
+    await page.getByText("Lock in to see the full build.").waitFor();
+    await page.getByRole("region", { name: "Your champion preview" }).getByText("Hovering").waitFor();
+    const written = await eventually(() => view.fake.calls("lcu_apply_rune_page"), (c) => c.length === 1, { what: "the hovered build" });
+    expect(written[0]!.args).toMatchObject({ args: { name: "PRAVIK — Ahri" } });
+    expect(await page.getByRole("region", { name: "Champion build" }).count()).toBe(0);
+  });
 });
