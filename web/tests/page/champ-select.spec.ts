@@ -1,6 +1,7 @@
 // The champ-select view in a real browser over the fake bridge, driven by "champ-select:update"
 // events: the automatic import of the rune page and the spells through a whole champion select.
 import { afterEach, describe, expect, it } from "vitest";
+import { IDLE_SNAPSHOT } from "../../bridge/snapshot";
 import type { ChampSelectSnapshot } from "../../bridge/types";
 import type { FakeScenario, PendingCall } from "../fake-bridge/fake-bridge";
 import { championPage } from "../fixtures/champion";
@@ -21,24 +22,15 @@ const PERKS = [8112, 8139, 8140, 8135, 8226, 8210, 5008, 5008, 5011];
 // A ranked draft in which the player (cell 2, middle, Flash and Ignite) may still hover.
 function draft(fields: Partial<ChampSelectSnapshot> = {}): ChampSelectSnapshot {
   return {
+    ...IDLE_SNAPSHOT,
     phase: "ChampSelect",
     queueId: 420,
     gameMode: "CLASSIC",
     localCellId: 2,
-    championId: 0,
-    championPickIntent: 0,
     canHoverChampion: true,
-    pickLockedIn: false,
     assignedPosition: "middle",
     spell1Id: 4,
     spell2Id: 14,
-    enemyPicks: [],
-    allyPicks: [],
-    bannedChampionIds: [],
-    myTeamBans: [],
-    theirTeamBans: [],
-    unavailableChampionIds: [],
-    pickableChampionIds: null,
     ...fields,
   };
 }
@@ -182,7 +174,7 @@ describe("the automatic import in champion select", () => {
   });
 
   it("starts empty, shows the bans by team and imports a hovered champion's build while it stays hidden", async () => {
-    const view = await openView({ ...draft(), phase: "None", queueId: -1, gameMode: "", localCellId: -1, assignedPosition: "" });
+    const view = await openView(IDLE_SNAPSHOT);
     const { page } = view;
     await page.getByRole("heading", { name: "Choose your champion" }).waitFor();
     expect(await page.getByRole("region", { name: "Banned champions" }).count()).toBe(0);

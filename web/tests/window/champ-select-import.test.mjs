@@ -6,7 +6,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { startWindowHarness } from "./harness.mjs";
+import { missingCommand, startWindowHarness } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const FAKES = path.resolve(process.env.PRAVIK_FAKES_DIR ?? path.join(here, "../../../native/tests/fakes"));
@@ -15,14 +15,6 @@ const { basic, httpsRequest } = await import(path.join(FAKES, "lib/index.mjs"));
 const NEEDED = ["lolalytics_get_champion", "lcu_apply_rune_page", "lcu_set_my_spells"];
 const LOCAL_CELL = 2;
 const MY_SELECTION = "/lol-champ-select/v1/session/my-selection";
-
-async function missingCommand(session) {
-  for (const name of NEEDED) {
-    const answer = await session.call(name, {});
-    if (!answer.ok && answer.error === `Command ${name} not found`) return name;
-  }
-  return undefined;
-}
 
 async function until(read, accept, what, timeoutMs = 90_000) {
   const deadline = Date.now() + timeoutMs;
@@ -43,7 +35,7 @@ test("entering champion select with automatic import on writes the rune page and
     await harness.stop();
   });
   const { session, fakes } = harness;
-  const missing = await missingCommand(session);
+  const missing = await missingCommand(session, NEEDED);
   if (missing) return t.skip(`the program has no ${missing} yet`);
   await session.waitFor(() => document.querySelector("[data-slot=app]") !== null, { what: "the page's root" });
   await session.callUntil("lcu_is_connected", {}, (answer) => answer.ok && answer.value === true);
