@@ -215,3 +215,13 @@ export async function startWindowHarness({
     stop,
   };
 }
+
+// The first of the named commands the program does not know yet, or undefined; a test of a
+// feature the program lacks skips itself with it.
+export async function missingCommand(session, names) {
+  for (const name of names) {
+    const answer = await session.call(name, {});
+    if (!answer.ok && answer.error === `Command ${name} not found`) return name;
+  }
+  return undefined;
+}

@@ -1,0 +1,109 @@
+// The champ-select view in the real window against the fake League Client walking through a
+// ranked draft: with the automatic import on (the default), the player's locked-in champion gets
+// its rune page and its summoner spells written into the client without a press.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { missingCommand, startWindowHarness } from "./harness.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const FAKES = path.resolve(process.env.PRAVIK_FAKES_DIR ?? path.join(here, "../../../native/tests/fakes"));
+const { basic, httpsRequest } = await import(path.join(FAKES, "lib/index.mjs"));
+
+const NEEDED = ["lolalytics_get_champion", "lcu_apply_rune_page", "lcu_set_my_spells"];
+const LOCAL_CELL = 2;
+const MY_SELECTION = "/lol-champ-select/v1/session/my-selection";
+
+async function until(read, accept, what, timeoutMs = 90_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await read();
+    if (accept(value)) return value;
+    if (Date.now() > deadline) throw new Error(`${what} did not hold within ${timeoutMs} ms (last: ${JSON.stringify(value)})`);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+}
+
+const localMember = (state) => state.session?.myTeam.find((member) => member.cellId === LOCAL_CELL);
+
+test("entering champion select with automatic import on writes the rune page and the spells into the League client", async (t) => {
+  const harness = await startWindowHarness({ fakes: ["league", "static", "stats"] });
+  t.after(async () => {
+    if (process.exitCode || process.env.PRAVIK_TEST_VERBOSE) console.error(harness.log());
+    await harness.stop();
+  });
+  const { session, fakes } = harness;
+  const missing = await missingCommand(session, NEEDED);
+  if (missing) return t.skip(`the program has no ${missing} yet`);
+  await session.waitFor(() => document.querySelector("[data-slot=app]") !== null, { what: "the page's root" });
+  await session.callUntil("lcu_is_connected", {}, (answer) => answer.ok && answer.value === true);
+
+  const league = fakes.league.control;
+  await league.scenario({ name: "draft", stepMs: 1000 });
+  await until(() => league.state(), (state) => state.phase === "ChampSelect" && localMember(state), "the draft's session");
+  // The player brings Heal and Flash, so the recommended Flash and Ignite must be written.
+  const patched = await httpsRequest(`https://127.0.0.1:${fakes.league.port}${MY_SELECTION}`, {
+    ca: fs.readFileSync(fakes.league.lcuCaFile),
+    method: "PATCH",
+    headers: { authorization: basic(fakes.league.token) },
+    body: { spell1Id: 7, spell2Id: 4 },
+  });
+  assert.equal(patched.status, 204);
+  await session.waitFor(() => document.querySelector("[data-slot=champ-select-view]") !== null, {
+    what: "the champ-select view",
+  });
+
+  // The scenario locks the player in on its own; it is held there so champion select lasts.
+  const locked = await until(() => league.state(), (state) => (localMember(state)?.championId ?? 0) > 0, "the player's pick");
+  await league.request("DELETE", "/scenario");
+  const championId = localMember(locked).championId;
+
+  await session.waitFor(
+    () => document.querySelector("[data-slot=import-status]")?.getAttribute("aria-label") === "Runes and summoner spells: Imported",
+    { what: "both imports done", timeoutMs: 90_000 },
+  );
+
+  const { value: champions } = await session.call("lolalytics_list_champions", {});
+  const champion = (Array.isArray(champions) ? champions : champions.champions).find((c) => c.id === championId);
+  const build = await session.call("lolalytics_get_champion", {
+    slug: champion.slug,
+    queue: "ranked",
+    tier: "emerald_plus",
+    region: "global",
+    lane: "middle",
+  });
+  assert.ok(build.ok, build.error);
+  const { primaryRunes, secondaryRunes, statMods, summonerSpells } = build.value;
+  const perks = [
+    primaryRunes.keystone.id,
+    ...primaryRunes.runes.map((rune) => rune.id),
+    ...secondaryRunes.runes.map((rune) => rune.id),
+    statMods.offense.id,
+    statMods.flex.id,
+    statMods.defense.id,
+  ];
+  const [, other] = summonerSpells[0].spells.map((spell) => spell.id);
+
+  const log = await league.log({ kind: "http" });
+  const pages = log.filter((entry) => entry.path.startsWith("/lol-perks/v1/pages") && ["POST", "PUT"].includes(entry.method));
+  assert.equal(pages.length, 1, JSON.stringify(pages.map((entry) => [entry.method, entry.path, entry.status])));
+  assert.ok(pages[0].status < 300);
+  assert.deepEqual(pages[0].body, {
+    name: `PRAVIK — ${champion.name}`,
+    primaryStyleId: primaryRunes.tree.id,
+    subStyleId: secondaryRunes.tree.id,
+    selectedPerkIds: perks,
+  });
+  const spells = log.filter((entry) => entry.method === "PATCH" && entry.path === MY_SELECTION).map((entry) => entry.body);
+  // The test's own change, then the program's: Flash stays in slot 2, Ignite goes beside it.
+  assert.deepEqual(spells, [{ spell1Id: 7, spell2Id: 4 }, { spell1Id: other, spell2Id: 4 }]);
+
+  const state = await league.state();
+  const page = state.pages.find((p) => p.name === `PRAVIK — ${champion.name}`);
+  assert.ok(page, "the client holds the written page");
+  assert.deepEqual(page.selectedPerkIds, perks);
+  assert.equal(state.currentPageId, page.id);
+  assert.deepEqual([localMember(state).spell1Id, localMember(state).spell2Id], [other, 4]);
+});

@@ -1,0 +1,30 @@
+// The lane filter of the champ-select view: the client's assigned position, which the player may
+// override until the queue, game mode, cell or assigned position changes.
+import { useState } from "react";
+import { positionOf } from "../../bridge/snapshot";
+import type { ChampSelectSnapshot, LaneFilterId } from "../../bridge/types";
+
+type Scoped = Pick<ChampSelectSnapshot, "queueId" | "gameMode" | "localCellId" | "assignedPosition">;
+
+export function useChampSelectPosition(snapshot: Scoped): [LaneFilterId, (position: LaneFilterId) => void] {
+  const assigned = positionOf(snapshot.assignedPosition);
+  const scope = [snapshot.queueId, snapshot.gameMode, snapshot.localCellId, assigned].join(":");
+  const [state, setState] = useState({ scope, position: assigned });
+  let current = state;
+  if (current.scope !== scope) {
+    current = { scope, position: assigned };
+    setState(current);
+  }
+  return [current.position, (position) => setState({ scope, position })];
+}
+
+// A value that starts from a default and returns to it whenever the basis changes.
+export function useResettable<T>(initial: T, basis: string): [T, (value: T) => void] {
+  const [state, setState] = useState({ basis, value: initial });
+  let current = state;
+  if (current.basis !== basis) {
+    current = { basis, value: initial };
+    setState(current);
+  }
+  return [current.value, (value) => setState({ basis, value })];
+}
