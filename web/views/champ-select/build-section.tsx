@@ -9,7 +9,7 @@ import { RankSelect, RegionSelect } from "../../filters/option-select";
 import type { RankId, RegionId } from "../../filters/options";
 import { AnimatedContainer } from "../../ui/animated-container";
 import { Skeleton } from "../../ui/skeleton";
-import { BuildPanel, CustomSetupBadge, SaveToggle, type BuildSelection } from "../champion";
+import { BuildActions, BuildPanel, type BuildSelection } from "../champion";
 
 export interface BuildSectionProps {
   buildMode: BuildMode;
@@ -61,17 +61,7 @@ export const BuildSection = forwardRef<HTMLElement, BuildSectionProps>(function 
         gameMode={props.gameMode}
         spellPosition={buildMode === "aram" ? "" : position}
         enemyBuild={props.enemyItems}
-        runeActions={
-          <div role="group" aria-label="Build configuration and imports" className="flex flex-wrap items-center gap-2">
-            {build.isCustom ? (
-              <CustomSetupBadge remembered={build.remembered} onReset={build.resetToDefault} disabled={!build.selection} />
-            ) : null}
-            <div className="ml-auto flex items-center gap-1">
-              {props.importBadge}
-              <SaveToggle remembered={build.remembered} onToggle={build.toggleRemember} disabled={!build.selection} />
-            </div>
-          </div>
-        }
+        runeActions={<BuildActions build={build} action={props.importBadge} />}
       />
     );
   }

@@ -24,7 +24,7 @@ import { BuildPanel } from "./build-panel";
 import { hasRuneData } from "./build-selection";
 import { importSummonerSpells, runePageArgs, runePageResultOf, type SpellImportResult } from "./client-import";
 import { IMPORT_ERROR_MS, IMPORT_OK_MS, ImportButton, type ImportState } from "./import-button";
-import { CustomSetupBadge, SaveToggle } from "./selection-controls";
+import { BuildActions } from "./selection-controls";
 import { useBuildSelection, type BuildSelection } from "./use-build-selection";
 
 export const CHAMPION_ROUTE = "/champion/:slug/:tier?/:lane?/:region?";
@@ -156,17 +156,14 @@ export function ChampionBuildView() {
       hasPreferredSpells={build.preferredSpells !== undefined}
       spellPosition={ranked ? position : ""}
       runeActions={
-        <div role="group" aria-label="Build configuration and imports" className="flex flex-wrap items-center gap-2">
-          {build.isCustom ? (
-            <CustomSetupBadge remembered={build.remembered} onReset={build.resetToDefault} disabled={!build.selection} />
-          ) : null}
-          <div className="ml-auto flex items-center gap-1">
-            {connected ? (
+        <BuildActions
+          build={build}
+          action={
+            connected ? (
               <ImportButton state={importFlow.state} onClick={importFlow.start} disabled={!hasRuneData(build.selection)} />
-            ) : null}
-            <SaveToggle remembered={build.remembered} onToggle={build.toggleRemember} disabled={!build.selection} />
-          </div>
-        </div>
+            ) : null
+          }
+        />
       }
     />
   );

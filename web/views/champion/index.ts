@@ -12,7 +12,14 @@ export { ImportButton, IMPORT_ERROR_MS, IMPORT_OK_MS, type ImportButtonProps, ty
 export { TooltipCard, type TooltipCardProps } from "./tooltip-card";
 export { CollapsibleSection, type CollapsibleSectionProps } from "./collapsible-section";
 export { AnimatedList, type AnimatedListProps } from "./animated-list";
-export { SaveToggle, CustomSetupBadge, type SaveToggleProps, type CustomSetupBadgeProps } from "./selection-controls";
+export {
+  SaveToggle,
+  CustomSetupBadge,
+  BuildActions,
+  type SaveToggleProps,
+  type CustomSetupBadgeProps,
+  type BuildActionsProps,
+} from "./selection-controls";
 export { useBuildSelection, type BuildSelection } from "./use-build-selection";
 export {
   hasRuneData,

@@ -1,9 +1,11 @@
 // The two controls of the build selection: remembering it, and the custom-setup badge with its
 // way back to the recommended build.
 import { Bookmark, BookmarkCheck, RotateCcw, SlidersHorizontal } from "lucide-react";
+import type { ReactNode } from "react";
 import { Button } from "../../ui/button";
 import { cn } from "../../ui/cn";
 import { Tooltip, TooltipContent, TooltipTrigger } from "../../ui/tooltip";
+import type { BuildSelection } from "./use-build-selection";
 
 export interface SaveToggleProps {
   remembered: boolean;
@@ -65,6 +67,27 @@ export function CustomSetupBadge({ remembered, onReset, disabled = false }: Cust
         <RotateCcw aria-hidden="true" />
         Reset to default
       </Button>
+    </div>
+  );
+}
+
+export interface BuildActionsProps {
+  build: BuildSelection;
+  // The view's own control before the save toggle: the import button, or the import status.
+  action?: ReactNode;
+}
+
+// The row above the rune editor: the custom-setup badge, then the view's action and the save toggle.
+export function BuildActions({ build, action }: BuildActionsProps) {
+  return (
+    <div role="group" aria-label="Build configuration and imports" className="flex flex-wrap items-center gap-2">
+      {build.isCustom ? (
+        <CustomSetupBadge remembered={build.remembered} onReset={build.resetToDefault} disabled={!build.selection} />
+      ) : null}
+      <div className="ml-auto flex items-center gap-1">
+        {action}
+        <SaveToggle remembered={build.remembered} onToggle={build.toggleRemember} disabled={!build.selection} />
+      </div>
     </div>
   );
 }
