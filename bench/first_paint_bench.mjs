@@ -39,7 +39,7 @@ const server = await serve(dist);
 const origin = `http://127.0.0.1:${server.address().port}/`;
 
 // One start in a fresh profile: milliseconds until the window shows the page.
-async function firstPaint(name, file, args, round) {
+async function firstPaint(name, windowClass, file, args, round) {
   const home = path.join(work, `${name}-${round}`);
   for (const sub of ["home", "data", "cache", "config"]) fs.mkdirSync(path.join(home, sub), { recursive: true });
   const env = {
@@ -53,7 +53,7 @@ async function firstPaint(name, file, args, round) {
   const child = spawn(file, args(home), { env, stdio: ["ignore", "ignore", "ignore"] });
   try {
     while (performance.now() - t0 < 60_000) {
-      const window = await largestWindow();
+      const window = await largestWindow(windowClass);
       if (window && (await windowColours(window.id).catch(() => 0)) >= PAINTED_COLOURS) return performance.now() - t0;
       await sleep(10);
     }
@@ -77,8 +77,8 @@ try {
   // In turns, so that a busy moment of the machine falls on both alike; the first round of each
   // warms the file cache and is not counted.
   for (let round = 0; round <= rounds; round++) {
-    const a = await firstPaint("pravik", program, () => [], round);
-    const b = await firstPaint("chromium", chromium, chromiumArgs, round);
+    const a = await firstPaint("pravik", "^pravik$", program, () => [], round);
+    const b = await firstPaint("chromium", "^chromium", chromium, chromiumArgs, round);
     if (round > 0) {
       mine.push(a);
       theirs.push(b);

@@ -94,9 +94,10 @@ export function killTree(root) {
   }
 }
 
-// The largest visible window on this display, or null.
-export async function largestWindow() {
-  const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--name", ""]).catch(() => ({ stdout: "" }));
+// The largest visible window of a window class (a regular expression, any case) on this display,
+// or null.
+export async function largestWindow(windowClass) {
+  const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--class", windowClass]).catch(() => ({ stdout: "" }));
   let best = null;
   for (const id of stdout.split(/\s+/).filter(Boolean)) {
     const geometry = await run("xdotool", ["getwindowgeometry", "--shell", id]).catch(() => null);

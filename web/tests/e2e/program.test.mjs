@@ -154,13 +154,13 @@ test("the whole program against the fakes", { timeout: 540_000 }, async (t) => {
     const rows = () =>
       session.execute(() => (document.querySelector("[data-slot=match-skeleton]") ? -1 : document.querySelectorAll("[data-slot=match-row]").length));
     await until(async () => (await rows()) === 10, { what: "the first page of 10 matches" });
+    await shoot(st, session, "profile", [player.gameName, "EMERALD II", "Ranked Flex"]);
     await session.execute(() => document.querySelector("[data-slot=matches-end]")?.scrollIntoView({ block: "end" }));
     await until(async () => (await rows()) === 20, { what: "the second page of 10 matches" });
     const pages = (await fakes.proxy.control.log({ kind: "http" }))
       .filter((entry) => entry.path.startsWith("/v1/matches/by-puuid/") && !entry.path.includes("queue="))
       .map((entry) => new URL(entry.path, "https://x").searchParams.get("start"));
     assert.deepEqual(pages.slice(0, 2), ["0", "10"]);
-    await shoot(st, session, "profile", [player.gameName, "EMERALD II", "Ranked Flex"]);
   });
 
   await t.test("the tier list through the navigation bar", async (st) => {
@@ -192,9 +192,10 @@ test("the whole program against the fakes", { timeout: 540_000 }, async (t) => {
       },
       { what: "an item picture with a tooltip", args: [[...names]] },
     );
-    const item = await element(session, "[data-e2e-item]");
+    // The element reference as the driver gave it, as the origin of a pointer move onto the picture.
+    const item = await session.wd("POST", `/session/${session.id}/element`, { using: "css selector", value: "[data-e2e-item]" });
     await session.wd("POST", `/session/${session.id}/actions`, {
-      actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [{ type: "pointerMove", duration: 0, origin: { "element-6066-11e4-a52f-4f2e4b4e4f43": item }, x: 0, y: 0 }] }],
+      actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [{ type: "pointerMove", duration: 0, origin: item, x: 0, y: 0 }] }],
     });
     const opened = await session
       .waitFor(() => document.querySelector("[data-slot=item-tooltip-card]") !== null, { what: "the item tooltip", timeoutMs: 10_000 })

@@ -8,10 +8,10 @@ import { promisify } from "node:util";
 
 const run = promisify(execFile);
 
-// The largest visible top-level window on this display: under the tests' private Xvfb that is
-// the program's (its menus and tooltips are smaller).
+// The program's largest visible window (its class is the executable's name; menus and tooltips
+// are smaller).
 async function programWindow() {
-  const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--name", ""]).catch(() => ({ stdout: "" }));
+  const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--class", "^pravik$"]).catch(() => ({ stdout: "" }));
   let best = null;
   for (const id of stdout.split(/\s+/).filter(Boolean)) {
     const geometry = await run("xdotool", ["getwindowgeometry", "--shell", id]).catch(() => null);
