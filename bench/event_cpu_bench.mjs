@@ -16,15 +16,16 @@ import { champSelectSession, programSubscribed, startServices } from "./program_
 import { cpuBetween, cpuByPid, killTree, median, sleep } from "./proc_tree.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const [program, eventsText = "1500", roundsText = "3"] = process.argv.slice(2);
+const [program, eventsText = "500", roundsText = "3"] = process.argv.slice(2);
 if (!program) {
   console.error("usage: node event_cpu_bench.mjs <pravik> [events per kind] [rounds]");
   process.exit(2);
 }
 const EVENTS = Number(eventsText);
 const ROUNDS = Number(roundsText);
-// One event every few milliseconds, so that each is read and shown alone as in a real champion select.
-const INTERVAL_MS = 5;
+// Events far enough apart that each is read (and, when it changes the view, rendered) alone, as in
+// a real champion select.
+const INTERVAL_MS = { changes: 20, timer: 5 };
 const SESSION_URI = "/lol-champ-select/v1/session";
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "pravik-event-cpu-"));
@@ -68,8 +69,8 @@ try {
     timer: { ...ahri.timer, adjustedTimeLeftInPhase: 30000 - n * 1000, internalNowInEpochMs: 1732000000000 + n * 1000 },
   }));
   const kinds = [
-    { name: "the hovered champion changes", datas: [annie, ahri] },
-    { name: "only the phase timer moves", datas: timerOnly },
+    { name: "the hovered champion changes", datas: [annie, ahri], intervalMs: INTERVAL_MS.changes },
+    { name: "only the phase timer moves", datas: timerOnly, intervalMs: INTERVAL_MS.timer },
   ];
   const idleRate = async (seconds) => {
     const a = [cpuByPid(app.pid), cpuByPid(node.child.pid)];
@@ -79,7 +80,7 @@ try {
   };
   const [idleApp, idleNode] = await idleRate(10);
 
-  console.log(`CPU per champion-select event, whole process tree, ${EVENTS} events per kind and round, one every ${INTERVAL_MS} ms`);
+  console.log(`CPU per champion-select event, whole process tree, ${EVENTS} events per kind and round`);
   console.log(`idle: pravik ${(idleApp * 1000).toFixed(1)} ms/s, node client ${(idleNode * 1000).toFixed(1)} ms/s (taken off below)`);
   for (const kind of kinds) {
     const ratios = [];
@@ -89,7 +90,7 @@ try {
       const before = [cpuByPid(app.pid), cpuByPid(node.child.pid)];
       const t0 = performance.now();
       const seenBefore = (await node.stats()).events;
-      await league.control.eventStream(SESSION_URI, kind.datas, EVENTS, INTERVAL_MS);
+      await league.control.eventStream(SESSION_URI, kind.datas, EVENTS, kind.intervalMs);
       // What is still queued is part of the cost: wait until the Node client read every event and
       // the program had a moment to render the last.
       for (let i = 0; i < 100 && (await node.stats()).events - seenBefore < EVENTS; i++) await sleep(100);
@@ -104,7 +105,7 @@ try {
       await sleep(2000);
     }
     const us = (values) => `${median(values).toFixed(0)} µs (${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)})`;
-    console.log(`${kind.name}: pravik ${us(mine)}, node client ${us(theirs)}, ratio pravik / node ${median(ratios).toFixed(1)}`);
+    console.log(`${kind.name} (one every ${kind.intervalMs} ms): pravik ${us(mine)}, node client ${us(theirs)}, ratio pravik / node ${median(ratios).toFixed(1)}`);
   }
 } finally {
   for (const child of children) killTree(child.pid);
