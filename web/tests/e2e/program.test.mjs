@@ -56,8 +56,9 @@ async function click(session, selector) {
   await session.wd("POST", `/session/${session.id}/element/${await element(session, selector)}/click`, {});
 }
 
-// Marks the first element whose text is `text` among those of `selector`, for WebDriver to click.
-async function clickText(session, selector, text) {
+// Marks the first element whose text is `text` among those of `selector`, and clicks it through
+// WebDriver; `keepsPage: false` for a click after which the page is gone (a restart).
+async function clickText(session, selector, text, { keepsPage = true } = {}) {
   await session.waitFor(
     (sel, wanted) => {
       const found = [...document.querySelectorAll(sel)].find((e) => e.textContent?.trim() === wanted);
@@ -67,6 +68,7 @@ async function clickText(session, selector, text) {
     { what: `${selector} "${text}"`, args: [selector, text] },
   );
   await click(session, "[data-e2e-target]");
+  if (!keepsPage) return;
   await session.execute(() => document.querySelectorAll("[data-e2e-target]").forEach((e) => e.removeAttribute("data-e2e-target")));
 }
 
@@ -93,7 +95,19 @@ const localMember = (state) => state.session?.myTeam.find((m) => m.cellId === st
 
 test("the whole program against the fakes", { timeout: 540_000 }, async (t) => {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), "e2e-"));
-  t.after(() => fs.rmSync(work, { recursive: true, force: true }));
+  // The program the update's restart started holds the test's output open: it ends before the
+  // folder goes, whatever step failed.
+  const marker = path.join(work, "updated.txt");
+  t.after(async () => {
+    const restarted = fs.existsSync(marker) ? Number(fs.readFileSync(marker, "utf8")) : 0;
+    if (restarted > 0 && fs.existsSync(`/proc/${restarted}`)) {
+      process.kill(restarted, "SIGTERM");
+      await until(() => !fs.existsSync(`/proc/${restarted}`), { what: "the restarted program's end", timeoutMs: 30_000 }).catch(() => {
+        process.kill(restarted, "SIGKILL");
+      });
+    }
+    fs.rmSync(work, { recursive: true, force: true });
+  });
   // A copy of the program for the update to replace, and one data directory for both starts.
   const exe = path.join(work, "bin", "pravik");
   fs.mkdirSync(path.dirname(exe));
@@ -299,7 +313,6 @@ test("the whole program against the fakes", { timeout: 540_000 }, async (t) => {
   firstStopped = true;
 
   // The second start on the same data directory, with an update offered.
-  const marker = path.join(work, "updated.txt");
   const program = [
     "#!/bin/sh",
     `echo "$$" > '${marker}.tmp'`,
@@ -313,19 +326,8 @@ test("the whole program against the fakes", { timeout: 540_000 }, async (t) => {
     env: { XDG_DATA_HOME: dataHome },
     prepare: (started) => started.update.control.release({ version: "0.4.0", notes: "Made by the end-to-end test.", program }),
   });
-  let restarted = null;
   t.after(async () => {
     if (process.exitCode || process.env.PRAVIK_TEST_VERBOSE) console.error(second.log());
-    if (restarted) {
-      try {
-        process.kill(restarted, "SIGTERM");
-      } catch {
-        // already gone
-      }
-      await until(() => !fs.existsSync(`/proc/${restarted}`), { what: "the restarted program's end", timeoutMs: 30_000 }).catch(() => {
-        process.kill(restarted, "SIGKILL");
-      });
-    }
     await second.stop();
   });
 
@@ -350,9 +352,9 @@ test("the whole program against the fakes", { timeout: 540_000 }, async (t) => {
     await shoot(st, s, "update", ["Update available — v0.4.0", "Install & restart"]);
     const league2 = second.fakes.league.control;
     await league2.clearLog();
-    await clickText(s, "[data-sonner-toast] button", "Install & restart");
+    await clickText(s, "[data-sonner-toast] button", "Install & restart", { keepsPage: false });
     await until(() => fs.existsSync(marker), { what: "the installed program's start", timeoutMs: 120_000 });
-    restarted = Number(fs.readFileSync(marker, "utf8"));
+    const restarted = Number(fs.readFileSync(marker, "utf8"));
     assert.equal(fs.readFileSync(exe, "utf8"), program);
     // The installed launcher ran the program again: it comes back to the client on its own.
     await until(async () => (await league2.log({ kind: "ws-open" })).some((entry) => entry.status === 101), {
