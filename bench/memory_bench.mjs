@@ -1,67 +1,23 @@
-// Memory of the whole program idle on its page against Debian's Chromium showing the same built
-// page from a loopback server, side by side in one run, under the X server this runs in (Xvfb).
-// The figure is the PSS of each process tree (every descendant process: WebKit's web and network
-// processes, Chromium's renderer, GPU and utility processes), summed from /proc/<pid>/smaps_rollup.
+// Memory of the whole program against Debian's Chromium showing the same built page from a
+// loopback server, side by side in one run, under the X server this runs in (Xvfb): both idle on
+// the home view (no League client yet), then the program again during a live champion select
+// against the fake League Client (the player hovering a champion whose build the view loads from
+// the fake statistics service, the phase timer ticking). The figure is the PSS of each process
+// tree (every descendant process: WebKit's web and network processes, Chromium's renderer, GPU and
+// utility processes), summed from /proc/<pid>/smaps_rollup.
 // Usage: node memory_bench.mjs <pravik> <dist dir> [chromium]
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import { champSelectSession, programSubscribed, startServices } from "./program_fakes.mjs";
+import { MiB, killTree, pss, sleep } from "./proc_tree.mjs";
 
 const [program, dist, chromium = "/usr/bin/chromium"] = process.argv.slice(2);
 if (!program || !dist) {
   console.error("usage: node memory_bench.mjs <pravik> <dist dir> [chromium]");
   process.exit(2);
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const MiB = 1024 * 1024;
-
-function children() {
-  const byParent = new Map();
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      // The command name may hold spaces and parentheses; the parent pid follows the last ")".
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!byParent.has(ppid)) byParent.set(ppid, []);
-      byParent.get(ppid).push(Number(entry));
-    } catch {
-      // the process ended meanwhile
-    }
-  }
-  return byParent;
-}
-
-function tree(root) {
-  const byParent = children();
-  const all = [];
-  const queue = [root];
-  while (queue.length) {
-    const pid = queue.shift();
-    all.push(pid);
-    queue.push(...(byParent.get(pid) ?? []));
-  }
-  return all;
-}
-
-// The tree's PSS in bytes, in all and by process name.
-function pss(root) {
-  let total = 0;
-  const byName = new Map();
-  for (const pid of tree(root)) {
-    try {
-      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-      const bytes = Number(/^Pss:\s+(\d+) kB/m.exec(rollup)[1]) * 1024;
-      const name = fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim();
-      total += bytes;
-      byName.set(name, (byName.get(name) ?? 0) + bytes);
-    } catch {
-      // gone, or a kernel thread without a rollup
-    }
-  }
-  return { total, byName };
 }
 
 const served = new Set();
@@ -117,14 +73,15 @@ const env = {
   XDG_CONFIG_HOME: xdg("config"),
 };
 const started = [];
-const start = (file, args) => {
-  const child = spawn(file, args, { env, stdio: ["ignore", "ignore", "ignore"] });
+const services = await startServices(work);
+const start = (file, args, more = {}) => {
+  const child = spawn(file, args, { env: { ...env, ...more }, stdio: ["ignore", "ignore", "ignore"] });
   started.push(child);
   return child;
 };
 
 try {
-  const app = start(program, []);
+  const app = start(program, [], services.env);
   const browser = start(chromium, [
     `--app=${origin}`,
     `--user-data-dir=${xdg("chromium")}`,
@@ -146,12 +103,29 @@ try {
   console.log(line("pravik", mine));
   console.log(line("chromium --app", theirs));
   console.log(`ratio pravik / chromium: ${(mine.total / theirs.total).toFixed(2)}`);
-} finally {
-  for (const child of started) {
-    for (const pid of tree(child.pid).reverse()) {
-      try { process.kill(pid, "SIGKILL"); } catch { /* already gone */ }
+
+  // The live champion select: the program finds the fake client, the player hovers Ahri.
+  const league = await services.startLeague();
+  await programSubscribed(league);
+  await league.control.setState({ phase: "ChampSelect", queueId: 420, session: champSelectSession(103) });
+  let ticking = true;
+  const timer = (async () => {
+    const session = champSelectSession(103);
+    for (let n = 0; ticking; n++) {
+      session.timer = { ...session.timer, adjustedTimeLeftInPhase: 30000 - (n % 30) * 1000, internalNowInEpochMs: Date.now() };
+      await league.control.event("/lol-champ-select/v1/session", session, "Update").catch(() => {});
+      await sleep(1000);
     }
-  }
+  })();
+  const live = await settle(app.pid, () => true);
+  ticking = false;
+  await timer;
+  console.log("memory, during a live champion select (the build of the hovered champion shown)");
+  console.log(line("pravik", live));
+  console.log(`ratio pravik in champion select / chromium idle: ${(live.total / theirs.total).toFixed(2)}`);
+} finally {
+  for (const child of started) killTree(child.pid);
+  await services.stop();
   server.close();
   await sleep(300);
   fs.rmSync(work, { recursive: true, force: true });

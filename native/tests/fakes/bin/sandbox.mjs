@@ -9,6 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
+import { PLAYERS } from '../data/players.mjs';
 import { ensurePki, startFake } from '../lib/index.mjs';
 
 const { values: o } = parseArgs({
@@ -17,10 +18,11 @@ const { values: o } = parseArgs({
     'no-program': { type: 'boolean', default: false },
     seconds: { type: 'string', default: process.env.PRAVIK_SANDBOX_SECONDS ?? '0' },
     'step-ms': { type: 'string', default: '2500' },
+    'draft-after': { type: 'string', default: '45' },
   },
 });
 if (!o.program && !o['no-program']) {
-  process.stderr.write('usage: sandbox.mjs --program PATH | --no-program [--seconds N] [--step-ms MS]\n');
+  process.stderr.write('usage: sandbox.mjs --program PATH | --no-program [--seconds N] [--step-ms MS] [--draft-after S]\n');
   process.exit(2);
 }
 
@@ -64,12 +66,25 @@ try {
     startFake('analytics', { ...common, projectKey }),
     startFake('update', common),
     // Like a real client, the WebSocket opens a few seconds after the process appears.
-    startFake('league', { ...common, wsDelayMs: 3000, scenario: 'draft', scenarioStepMs: o['step-ms'], scenarioLoop: true }),
+    startFake('league', { ...common, wsDelayMs: 3000 }),
   ]);
   fakes.push(st, stats, proxy, analytics, update, league);
+  // An install would replace the program the sandbox runs (the build's own): the feed offers none.
+  await update.control.release({ noUpdate: true });
+  // The scripted draft starts after a while, so that the other views can be tried first.
+  const draftAfter = Math.max(0, Number(o['draft-after']));
+  const startDraft = () => league.control.scenario({ name: 'draft', stepMs: Number(o['step-ms']), loop: true });
+  if (draftAfter > 0) setTimeout(() => startDraft().then(() => say('scripted draft started'), () => {}), draftAfter * 1000);
+  else await startDraft();
 
   const dataHome = path.join(root, 'data');
-  fs.mkdirSync(dataHome);
+  // The client's summoner (the lookup proxy's first player) as the saved current account, so that
+  // the home view opens its profile at once.
+  const appData = path.join(dataHome, 'com.ostrel.pravik');
+  fs.mkdirSync(appData, { recursive: true });
+  const [me] = PLAYERS;
+  const account = { puuid: me.puuid, gameName: me.gameName, tagLine: me.tagLine, region: me.region, profileIconId: me.profileIconId, summonerLevel: me.summonerLevel, lastSeenAt: Date.now() };
+  fs.writeFileSync(path.join(appData, 'accounts.json'), JSON.stringify({ accounts: [account], currentPuuid: me.puuid }));
   const env = {
     ...process.env,
     PROXY_BASE_URL: proxy.origin,
@@ -93,7 +108,8 @@ try {
   say(`statistics     ${stats.origin}   lookup proxy ${proxy.origin}`);
   say(`analytics      ${analytics.origin} (events: ${analytics.info.control}/events)   updates ${update.origin}/latest.json`);
   say(`data directory ${dataHome}`);
-  say(`scripted draft: lobby, queue, ready check, bans, picks (your turn waits for a hover), game; repeats every round`);
+  say(`saved account  ${me.gameName}#${me.tagLine} (${me.region}); other players to search: ${PLAYERS.slice(1).map((p) => `${p.gameName}#${p.tagLine}`).join(', ')}`);
+  say(`scripted draft ${draftAfter > 0 ? `in ${draftAfter} s` : 'now'}: lobby, queue, ready check, bans, picks (your turn waits for a hover), game; repeats every round`);
 
   if (o['no-program']) {
     fs.writeFileSync(path.join(root, 'env.sh'), Object.entries(env).filter(([k]) => !(k in process.env) || k === 'SSL_CERT_FILE' || k === 'XDG_DATA_HOME')

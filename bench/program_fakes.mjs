@@ -1,0 +1,60 @@
+// The fakes a whole-program benchmark runs the program against (native/tests/fakes), and the
+// program's settings pointing at them: the static-data and statistics services from the start,
+// the League client when the benchmark wants it (the program finds it in the process table).
+import crypto from "node:crypto";
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const fakesDir = path.join(here, "../native/tests/fakes");
+const { ensurePki, startFake } = await import(path.join(fakesDir, "lib/index.mjs"));
+const { draftSession } = await import(path.join(fakesDir, "data/league.mjs"));
+
+export async function startServices(work) {
+  const pki = ensurePki(path.join(work, "pki"));
+  const apiKey = crypto.randomBytes(32).toString("hex");
+  const common = { pkiDir: pki.dir, maxSeconds: 900 };
+  const [st, stats] = await Promise.all([startFake("static", common), startFake("stats", { ...common, apiKey })]);
+  const started = [st, stats];
+  const env = {
+    SSL_CERT_FILE: pki.caFile,
+    LCU_ROOT_CERT: fs.readFileSync(pki.lcuCaFile, "utf8"),
+    STATS_BASE_URL: stats.origin,
+    STATS_API_KEY: apiKey,
+    PRAVIK_DDRAGON_ORIGIN: st.origins.ddragon,
+    PRAVIK_CDRAGON_ORIGIN: st.origins.cdragon,
+    PRAVIK_DOCS_ORIGIN: st.origins.docs,
+  };
+  return {
+    env,
+    pki,
+    async startLeague() {
+      const league = await startFake("league", common);
+      started.push(league);
+      return league;
+    },
+    stop: () => Promise.all(started.map((fake) => fake.stop())),
+  };
+}
+
+// A ranked champion select in which the player hovers `championId`.
+export function champSelectSession(championId) {
+  const session = draftSession();
+  const me = session.myTeam.find((m) => m.cellId === session.localPlayerCellId);
+  me.championPickIntent = championId;
+  for (const a of session.actions.flat()) if (a.actorCellId === session.localPlayerCellId && a.type === "pick") a.isInProgress = true;
+  return session;
+}
+
+// Waits until the program holds the client's event WebSocket with its subscriptions.
+export async function programSubscribed(league, { timeoutMs = 60_000 } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    const sockets = await league.control.ws();
+    const list = Array.isArray(sockets) ? sockets : (sockets.clients ?? []);
+    if (list.some((c) => (c.subscriptions ?? []).length > 0)) return list.length;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  throw new Error("the program never subscribed to the fake client's events");
+}
