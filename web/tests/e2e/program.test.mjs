@@ -305,7 +305,7 @@ test("the whole program against the fakes", { timeout: 540_000 }, async (t) => {
     await session.waitFor(() => document.querySelector('[aria-label="Runes and summoner spells: Imported"]') !== null, {
       what: "the import badge's Imported",
     });
-    await shoot(st, session, "champ-select", ["Banned champions", "Ahri", "Imported"]);
+    await shoot(st, session, "champ-select", ["Bans", "Ahri", "Imported"]);
   });
 
   await league.request("DELETE", "/scenario").catch(() => {});
