@@ -134,7 +134,9 @@ test("the configuration of the real program", async (t) => {
     assert.ok(!probe.violations.some((uri) => uri.startsWith(analytics.origin)), JSON.stringify(probe));
     const received = await until(async () => (await analytics.control.log({ path: "/e/" })).length > 0);
     assert.ok(received, `the analytics host saw no request: ${JSON.stringify(probe)}`);
-    assert.equal((await update.control.log({ path: "/latest.json" })).length, 0);
+    // The program's own update check may GET the feed meanwhile; the page's refused POST never arrives.
+    const fromPage = (await update.control.log({ path: "/latest.json" })).filter((entry) => entry.method !== "GET");
+    assert.deepEqual(fromPage, []);
   });
 
   await t.test("commands outside the grant are refused; the shell's own answer", async () => {
