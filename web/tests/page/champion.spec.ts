@@ -111,6 +111,8 @@ describe("importing into the League client", () => {
 
     await view.page.getByRole("button", { name: "Choose summoner spell 2: Ignite" }).click();
     await view.page.getByRole("dialog", { name: "Choose summoner spell 2" }).getByRole("button", { name: "Teleport" }).click();
+    // The choice is the build's before the import reads it.
+    await view.page.getByRole("button", { name: "Choose summoner spell 2: Teleport" }).waitFor();
     await importAndWait(view, "error");
     expect((await view.fake.calls("lcu_set_my_spells")).map((call) => call.args)).toStrictEqual([{ spell1Id: 4, spell2Id: 12 }]);
     await view.page.getByText("Runes imported, but spell import failed").waitFor();
