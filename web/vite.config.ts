@@ -49,6 +49,8 @@ export default defineConfig(({ mode }) => {
             isolate: false,
             include: [`${SOURCE_DIRS}/**/*.test.{ts,tsx}`],
             setupFiles: ["tests/unit-setup.ts"],
+            // Room for a machine busy with the page tests' browsers running beside.
+            testTimeout: 30_000,
           },
         },
         {

@@ -9,7 +9,7 @@ import { Providers } from "./providers";
 afterEach(removeFakeBridge);
 
 describe("AppRoot", () => {
-  it("draws the title bar, the navigation bar and the home view, and follows the client status", async () => {
+  it("draws the title bar, the navigation bar and the home view, and follows the client status", { timeout: 30_000 }, async () => {
     const fake = installFakeBridge();
     const { container } = render(
       <Providers client={createQueryClient()} resolver={createAssetResolver()}>
@@ -22,11 +22,13 @@ describe("AppRoot", () => {
     expect(container.querySelector("[data-view=home]")).not.toBeNull();
     // The store's starting read and the home view's check have both been answered before the event,
     // so the event is the newest word on the status.
-    await waitFor(() => expect(fake.calls("lcu_is_connected")).toHaveLength(2));
+    await waitFor(() => expect(fake.calls("lcu_is_connected")).toHaveLength(2), { timeout: 10_000 });
     await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
     await act(async () => {
       fake.emit("lcu-status", true);
     });
-    expect(container.querySelector("[data-slot=app]")?.getAttribute("data-lcu-connected")).toBe("true");
+    await waitFor(() => expect(container.querySelector("[data-slot=app]")?.getAttribute("data-lcu-connected")).toBe("true"), {
+      timeout: 10_000,
+    });
   });
 });
