@@ -23,9 +23,10 @@ export function useNextPageOnView(paging: Paging): NextPageControl {
   const [inView, setInView] = useState(false);
   // The failure that leaving the view (or a retry) has set aside.
   const [cleared, setCleared] = useState(0);
-  const failure = useRef(paging.failure);
+  // The failure and when the view first showed it.
+  const failure = useRef({ value: paging.failure, shownAt: 0 });
   useEffect(() => {
-    failure.current = paging.failure;
+    if (failure.current.value !== paging.failure) failure.current = { value: paging.failure, shownAt: performance.now() };
   });
 
   useEffect(() => {
@@ -38,7 +39,9 @@ export function useNextPageOnView(paging: Paging): NextPageControl {
         const last = entries[entries.length - 1];
         if (!last) return;
         setInView(last.isIntersecting);
-        if (!last.isIntersecting) setCleared(failure.current);
+        // A busy page can deliver a leave late: one from before the failure was shown (the loading
+        // rows pushing the marker away) does not set that failure aside.
+        if (!last.isIntersecting && last.time >= failure.current.shownAt) setCleared(failure.current.value);
       },
       { threshold: 0 },
     );
@@ -54,7 +57,7 @@ export function useNextPageOnView(paging: Paging): NextPageControl {
   }, [inView, hasNextPage, isFetchingNextPage, held, fetchNextPage]);
 
   const retry = useCallback(() => {
-    setCleared(failure.current);
+    setCleared(failure.current.value);
     void fetchNextPage({ cancelRefetch: false });
   }, [fetchNextPage]);
 
