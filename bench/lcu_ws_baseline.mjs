@@ -7,6 +7,7 @@ import http from 'node:http';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { snapshotOf } from './node_snapshot.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const require = createRequire(path.join(here, '../native/tests/fakes/package.json'));
@@ -15,22 +16,6 @@ const WebSocket = require('ws');
 const [controlPort, port, token, caFile, sessionFile, n] = process.argv.slice(2);
 const session = JSON.parse(fs.readFileSync(sessionFile, 'utf8'));
 const SESSION = 'OnJsonApiEvent_lol-champ-select_v1_session';
-
-function snapshotOf(s) {
-  const local = s.localPlayerCellId ?? -1;
-  const me = (s.myTeam ?? []).find((c) => c.cellId === local) ?? {};
-  const picks = (team) => (team ?? []).filter((c) => c.championId > 0 && c.cellId !== local)
-    .map((c) => ({ cellId: c.cellId, championId: c.championId, assignedPosition: c.assignedPosition ?? '' }))
-    .sort((a, b) => a.cellId - b.cellId);
-  const bans = [...new Set([...(s.bans?.myTeamBans ?? []), ...(s.bans?.theirTeamBans ?? [])])]
-    .filter((id) => id > 0).sort((a, b) => a - b);
-  return {
-    phase: 'ChampSelect', localCellId: local, championId: me.championId ?? 0,
-    championPickIntent: me.championPickIntent ?? 0, assignedPosition: me.assignedPosition ?? '',
-    spell1Id: me.spell1Id ?? 0, spell2Id: me.spell2Id ?? 0,
-    enemyPicks: picks(s.theirTeam), allyPicks: picks(s.myTeam), bannedChampionIds: bans,
-  };
-}
 
 function post(body) {
   return new Promise((resolve, reject) => {

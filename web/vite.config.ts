@@ -48,6 +48,7 @@ export default defineConfig(({ mode }) => {
             // create* factories) and undo what they install (fake bridge, telemetry sink).
             isolate: false,
             include: [`${SOURCE_DIRS}/**/*.test.{ts,tsx}`],
+            setupFiles: ["tests/unit-setup.ts"],
           },
         },
         {

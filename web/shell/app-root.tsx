@@ -1,21 +1,48 @@
-// The window's content until the shell and its views arrive: the title area the overlay title
-// bar leaves to the page, the wordmark, and the League client link as the live store sees it.
+// The frame of the page: the splash, the title bar, the scroll root with the navigation bar and
+// the current view, and the toast area. It starts the account sync, the automatic navigation, the
+// update checks and the page views.
+import { useEffect, useState } from "react";
 import { useLcuConnected } from "../bridge/live-stores";
-import { Wordmark } from "../ui/brand";
+import { useAccountSync } from "../persistence/accounts";
+import { usePageviews } from "../telemetry/pageviews";
+import { useAutoUpdate } from "../telemetry/updates";
+import { AppToaster } from "./app-toaster";
+import { useAutoNavigation } from "./auto-navigation";
+import { ErrorBoundary } from "./error-boundary";
+import { NavBar } from "./nav-bar";
+import { useReloadGeneration } from "./reload-generation";
+import { AppRoutes } from "./routes";
+import { SplashScreen } from "./splash-screen";
+import { TitleBar } from "./title-bar";
 
 export function AppRoot() {
+  const generation = useReloadGeneration();
+  useAccountSync();
+  useAutoNavigation();
+  useAutoUpdate();
+  usePageviews();
   const connected = useLcuConnected();
+
+  const [ready, setReady] = useState(false);
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => setReady(true));
+    return () => cancelAnimationFrame(frame);
+  }, []);
+
   return (
-    <main data-slot="app" data-lcu-connected={connected} className="flex h-full flex-col">
-      <header data-slot="title-area" className="h-8 shrink-0" />
-      <section className="flex flex-1 flex-col items-center justify-center gap-4">
-        <h1>
-          <Wordmark size="xl" />
-        </h1>
-        <p data-slot="lcu-status" className="text-sm text-muted-foreground">
-          {connected ? "League client connected" : "League client not found"}
-        </p>
-      </section>
-    </main>
+    <div data-slot="app" data-lcu-connected={connected} className="flex h-screen flex-col overflow-hidden">
+      <SplashScreen ready={ready} />
+      <TitleBar />
+      <div data-scroll-root="" className="min-h-0 flex-1 scroll-pt-12 overflow-y-auto">
+        <div data-scroll-sentinel="" className="h-px" />
+        <NavBar />
+        <main className="mx-auto mb-8 w-full max-w-5xl px-4">
+          <ErrorBoundary>
+            <AppRoutes key={generation} />
+          </ErrorBoundary>
+        </main>
+      </div>
+      <AppToaster position="bottom-right" />
+    </div>
   );
 }

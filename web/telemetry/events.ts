@@ -1,6 +1,6 @@
-// The page's two reporting calls. Every other module reports through these and never through the
-// analytics client itself. Until telemetry has started (its sink is installed) they drop what
-// they are given; nothing is queued.
+// The page's reporting calls. Every other module reports through these and never through the
+// analytics client itself. The page telemetry (telemetry.ts) installs itself as the sink; until
+// then, and while telemetry is off, they drop what they are given.
 
 export type EventProperties = Readonly<Record<string, unknown>>;
 
@@ -33,4 +33,10 @@ export function captureError(error: unknown, properties?: EventProperties): void
   } catch (failure) {
     console.warn("[telemetry] capture failed", failure);
   }
+}
+
+// An error line on the console and the same failure as an exception, under its scope.
+export function logError(scope: string, message: string, extra?: EventProperties): void {
+  console.error(`[${scope}]`, message, extra ?? "");
+  captureError(new Error(`[${scope}] ${message}`), { scope, ...extra });
 }

@@ -32,24 +32,6 @@ int hex_digit(char c) {
   return -1;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Whether a number token that from_chars found out of range is too small (it reads as zero, as
 // Boost.JSON reads it) rather than too large: the power of ten of its first significant digit.
 bool underflows(std::string_view token) {
@@ -83,10 +65,10 @@ bool underflows(std::string_view token) {
   return magnitude < 0;
 }
 
-Result<bj::value> parse_document(std::string_view text, Position position,
-                                 detail::Repeats repeats) {
-  bj::value out;
-  auto r = detail::parse_prefix(text, max_depth, out, repeats);
+Result<bj::value> parse_document(std::string_view text, Position position, detail::Repeats repeats,
+                                 const bj::storage_ptr& storage) {
+  bj::value out(storage);
+  auto r = detail::parse_prefix(text, max_depth, out, repeats, storage);
   if (r.reason.empty() && r.used < text.size()) {
     r.reason = "trailing characters";
     r.stop = r.used + 1;
@@ -99,11 +81,16 @@ Result<bj::value> parse_document(std::string_view text, Position position,
 }  // namespace
 
 Result<bj::value> parse_strict(std::string_view text, Position position) {
-  return parse_document(text, position, detail::Repeats::refused);
+  return parse_document(text, position, detail::Repeats::refused, bj::storage_ptr());
+}
+
+Result<bj::value> parse_strict(std::string_view text, Position position,
+                               const bj::storage_ptr& storage) {
+  return parse_document(text, position, detail::Repeats::refused, storage);
 }
 
 Result<bj::value> parse_keeping_last(std::string_view text, Position position) {
-  return parse_document(text, position, detail::Repeats::last_kept);
+  return parse_document(text, position, detail::Repeats::last_kept, bj::storage_ptr());
 }
 
 std::string describe(const bj::value& v) {
@@ -373,7 +360,7 @@ bool Cursor::read_text(std::string_view& out) {
           if (low < 0xDC00 || low > 0xDFFF) return syntax("lone leading surrogate in hex escape");
           cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        append_utf8(scratch_, cp);
+        utf8::append(scratch_, cp);
         break;
       }
       default:

@@ -91,6 +91,9 @@ enum class Position { shown, omitted };
 
 // One whole document as a value tree.
 Result<bj::value> parse_strict(std::string_view text, Position position = Position::shown);
+// The same, the tree's memory (and the parse's own) taken from `storage`, such as an Arena's.
+Result<bj::value> parse_strict(std::string_view text, Position position,
+                               const bj::storage_ptr& storage);
 
 // The same, except that a key given twice in one object keeps its later value, as most readers
 // do: for documents that are only handed on, never looked into.

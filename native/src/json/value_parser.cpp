@@ -65,9 +65,11 @@ class StrictHandler {
   static constexpr std::size_t max_string_size = static_cast<std::size_t>(-1);
   static constexpr std::size_t max_key_size = static_cast<std::size_t>(-1);
 
-  StrictHandler(std::string_view input, unsigned char* buffer, std::size_t size)
-      : stack(bj::storage_ptr(), buffer, size), keys(input) {}
+  StrictHandler(std::string_view input, const bj::storage_ptr& storage, unsigned char* buffer,
+                std::size_t size)
+      : storage(storage), stack(storage, buffer, size), keys(input) {}
 
+  const bj::storage_ptr& storage;
   bj::value_stack stack;
   OpenKeys keys;
   std::size_t key_count = 0;
@@ -77,7 +79,7 @@ class StrictHandler {
   std::size_t unread = 0;  // bytes of the refused token the parser has not counted yet
 
   bool on_document_begin(bj::error_code&) {
-    stack.reset();
+    stack.reset(storage);
     return true;
   }
   bool on_document_end(bj::error_code&) { return true; }
@@ -177,34 +179,30 @@ std::string reason_of(const bj::error_code& ec) {
   return ec.message();
 }
 
-// The members of every object in the tree, without recursion.
-std::size_t members_in(const bj::value& root) {
+// The members of every object in the tree. The parse's depth limit bounds the recursion.
+std::size_t members_in(const bj::value& v) {
   std::size_t count = 0;
-  std::vector<const bj::value*> pending{&root};
-  while (!pending.empty()) {
-    const bj::value* v = pending.back();
-    pending.pop_back();
-    if (const auto* o = v->if_object()) {
-      count += o->size();
-      for (const auto& member : *o) {
-        if (member.value().is_structured()) pending.push_back(&member.value());
-      }
-    } else if (const auto* a = v->if_array()) {
-      for (const auto& item : *a) {
-        if (item.is_structured()) pending.push_back(&item);
-      }
+  if (const auto* o = v.if_object()) {
+    count += o->size();
+    for (const auto& member : *o) {
+      if (member.value().is_structured()) count += members_in(member.value());
+    }
+  } else if (const auto* a = v.if_array()) {
+    for (const auto& item : *a) {
+      if (item.is_structured()) count += members_in(item);
     }
   }
   return count;
 }
 
 template <bool Track>
-PrefixParse run(std::string_view text, std::size_t depth, bj::value& out, std::size_t& keys) {
+PrefixParse run(std::string_view text, std::size_t depth, bj::value& out, std::size_t& keys,
+                const bj::storage_ptr& storage) {
   bj::parse_options options;
   options.max_depth = depth;
   // As boost::json::parse does: the stack of values under construction starts on our own stack.
   unsigned char buffer[BOOST_JSON_STACK_BUFFER_SIZE];
-  bj::basic_parser<StrictHandler<Track>> p(options, text, buffer, sizeof buffer);
+  bj::basic_parser<StrictHandler<Track>> p(options, text, storage, buffer, sizeof buffer);
   bj::error_code ec;
   const std::size_t n = p.write_some(false, text.data(), text.size(), ec);
   PrefixParse r;
@@ -227,15 +225,15 @@ PrefixParse run(std::string_view text, std::size_t depth, bj::value& out, std::s
 
 }  // namespace
 
-PrefixParse parse_prefix(std::string_view text, std::size_t depth, bj::value& out,
-                         Repeats repeats) {
+PrefixParse parse_prefix(std::string_view text, std::size_t depth, bj::value& out, Repeats repeats,
+                         const bj::storage_ptr& storage) {
   std::size_t keys = 0;
-  PrefixParse r = run<false>(text, depth, out, keys);
+  PrefixParse r = run<false>(text, depth, out, keys, storage);
   // The value stack has kept the later of two equal keys already.
   if (repeats == Repeats::last_kept) return r;
   if (!r.reason.empty() || members_in(out) == keys) return r;
   out = nullptr;
-  r = run<true>(text, depth, out, keys);
+  r = run<true>(text, depth, out, keys, storage);
   if (r.reason.empty()) r.reason = "duplicate field";  // not reached: the second read finds it
   return r;
 }

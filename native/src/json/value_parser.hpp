@@ -17,9 +17,10 @@ enum class Repeats { refused, last_kept };
 
 // Parses the one value at the front of `text`, at most `depth` levels deep; what follows the
 // value and its whitespace is left for the caller. A key given twice in one object is refused,
-// or keeps its later value.
+// or keeps its later value. The value and the parse's own scratch memory come from `storage`.
 PrefixParse parse_prefix(std::string_view text, std::size_t depth, boost::json::value& out,
-                         Repeats repeats = Repeats::refused);
+                         Repeats repeats = Repeats::refused,
+                         const boost::json::storage_ptr& storage = {});
 
 // "{reason} at line {} column {}" for a read of `text` that stopped after `stop` bytes.
 std::string with_position(std::string_view reason, std::string_view text, std::size_t stop);

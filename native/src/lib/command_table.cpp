@@ -59,6 +59,25 @@ boost::asio::awaitable<CommandResult> dragon_task(CommandArgs, CommandContext& c
   co_return co_await Command(*state, ctx.runtime);
 }
 
+// The champion's abilities: its id from the arguments, then the game-data state.
+boost::asio::awaitable<CommandResult> dd_get_champion_abilities(CommandArgs args,
+                                                                CommandContext& ctx) {
+  auto champion = args.req<std::int64_t>("championId");
+  if (!champion) co_return std::move(champion).take_error();
+  auto state = ctx.state.get<DragonStateWrapper>();
+  if (!state) co_return fail("the game-data state is not registered");
+  co_return co_await dragon::dd_get_champion_abilities(*state, ctx.runtime, *champion);
+}
+
+// The image command: its descriptor under "asset", read before the game-data state is looked up.
+boost::asio::awaitable<CommandResult> dd_get_asset(CommandArgs args, CommandContext& ctx) {
+  auto asset = args.req<dragon::AssetRequest>("asset");
+  if (!asset) co_return std::move(asset).take_error();
+  auto state = ctx.state.get<DragonStateWrapper>();
+  if (!state) co_return fail("the game-data state is not registered");
+  co_return co_await dragon::dd_get_asset(*state, ctx.runtime, std::move(*asset));
+}
+
 // The statistics commands take the key and the shared client from the state registry.
 template <lolalytics::Answer (*Command)(CommandArgs, lolalytics::Service)>
 boost::asio::awaitable<CommandResult> stats(CommandArgs args, CommandContext& ctx) {
@@ -130,6 +149,12 @@ constexpr std::array table = {
     CommandEntry{"dd_check_update", nullptr, dragon_task<dragon::dd_check_update>},
     CommandEntry{"dd_clear_cache", nullptr, dragon_task<dragon::dd_clear_cache>},
     CommandEntry{"dd_get_queues", nullptr, dragon_task<dragon::dd_get_queues>},
+    CommandEntry{"dd_get_items", nullptr, dragon_task<dragon::dd_get_items>},
+    CommandEntry{"dd_get_summoner_spells", nullptr, dragon_task<dragon::dd_get_summoner_spells>},
+    CommandEntry{"dd_get_runes", nullptr, dragon_task<dragon::dd_get_runes>},
+    CommandEntry{"dd_get_rune_trees", nullptr, dragon_task<dragon::dd_get_rune_trees>},
+    CommandEntry{"dd_get_champion_abilities", nullptr, dd_get_champion_abilities},
+    CommandEntry{"dd_get_asset", nullptr, dd_get_asset},
     CommandEntry{"lolalytics_get_tierlist", nullptr, stats<lolalytics::lolalytics_get_tierlist>},
     CommandEntry{"lolalytics_list_champions", nullptr,
                  stats<lolalytics::lolalytics_list_champions>},

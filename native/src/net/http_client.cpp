@@ -5,7 +5,10 @@
 #include "net/tls.hpp"
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/ssl/error.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -628,12 +631,46 @@ Result<HttpClient> HttpClient::create(ClientOptions options) {
   return HttpClient(std::move(state));
 }
 
+namespace {
+
+// Carries an abort of the caller over to the request's strand. It is shared with every hand-over
+// still queued, and it is touched only on that strand, where it also learns that the request has
+// ended: an abort that arrives after the end finds it alive and does nothing. (Letting co_spawn
+// forward the caller's cancellation instead queues a pointer into the caller's cancellation slot,
+// which is freed as soon as the caller resumes.)
+struct AbortRelay {
+  asio::cancellation_signal signal;
+  bool ended = false;
+};
+
+asio::awaitable<std::optional<Result<HttpResponse>>> run_relayed(
+    std::shared_ptr<AbortRelay> relay, std::shared_ptr<detail::ClientState> state,
+    HttpRequest req) {
+  struct End {
+    AbortRelay& relay;
+    ~End() { relay.ended = true; }
+  } end{*relay};
+  co_return co_await run_request(std::move(state), std::move(req));
+}
+
+}  // namespace
+
 asio::awaitable<Result<HttpResponse>> HttpClient::request(HttpRequest request) const {
   // Each request runs on its own strand so that its deadline timer and its stream never run
   // at once, whatever executor the caller is on. Cancelling the caller reaches the strand.
   auto strand = asio::make_strand(co_await asio::this_coro::executor);
-  auto result =
-      co_await asio::co_spawn(strand, run_request(state_, std::move(request)), asio::use_awaitable);
+  auto relay = std::make_shared<AbortRelay>();
+  auto caller = (co_await asio::this_coro::cancellation_state).slot();
+  if (caller.is_connected()) {
+    caller.assign([relay, strand](asio::cancellation_type type) {
+      asio::dispatch(strand, [relay, type] {
+        if (!relay->ended) relay->signal.emit(type);
+      });
+    });
+  }
+  auto result = co_await asio::co_spawn(
+      strand, run_relayed(relay, state_, std::move(request)),
+      asio::bind_cancellation_slot(relay->signal.slot(), asio::use_awaitable));
   // An aborted caller must not mistake the cut connection for a failure of the peer.
   if ((co_await asio::this_coro::cancellation_state).cancelled() != asio::cancellation_type::none) {
     throw boost::system::system_error(asio::error::operation_aborted);

@@ -27,13 +27,13 @@ namespace pravik::net {
 namespace detail {
 
 struct TaskState {
-  using Strand = asio::strand<asio::io_context::executor_type>;
-  explicit TaskState(Strand s) : strand(std::move(s)) {}
+  explicit TaskState(asio::any_io_executor s) : serial(std::move(s)) {}
 
-  Strand strand;
-  // Touched only on the strand: the signal is not thread-safe.
+  // Runs the task's handlers one at a time: a strand, or the event thread's own loop.
+  asio::any_io_executor serial;
+  // Touched only through `serial`: the signal is not thread-safe.
   asio::cancellation_signal signal;
-  bool done_on_strand = false;
+  bool ended = false;
 
   std::mutex m;
   std::condition_variable cv;
@@ -45,8 +45,8 @@ struct TaskState {
 void TaskHandle::abort() const {
   if (!state_) return;
   auto state = state_;
-  asio::dispatch(state->strand, [state] {
-    if (!state->done_on_strand) state->signal.emit(asio::cancellation_type::terminal);
+  asio::dispatch(state->serial, [state] {
+    if (!state->ended) state->signal.emit(asio::cancellation_type::terminal);
   });
 }
 
@@ -119,6 +119,12 @@ struct Runtime::Impl {
   ExceptionHook on_exception;
   std::vector<std::thread> threads;
   std::vector<std::thread> blocking_threads;
+
+  // The event thread: one loop run by one thread, so its tasks need no strands.
+  std::once_flag event_started;
+  asio::io_context events{1};
+  Work event_work{events.get_executor()};
+  std::thread event_thread;
 };
 
 Runtime::Runtime(RuntimeOptions options) : impl_(std::make_unique<Impl>()) {
@@ -134,6 +140,9 @@ Runtime::Runtime(RuntimeOptions options) : impl_(std::make_unique<Impl>()) {
 }
 
 Runtime::~Runtime() {
+  impl_->event_work.reset();
+  impl_->events.stop();
+  if (impl_->event_thread.joinable()) impl_->event_thread.join();
   impl_->work.reset();
   impl_->io.stop();
   for (auto& t : impl_->threads) t.join();
@@ -147,18 +156,31 @@ asio::any_io_executor Runtime::executor() const {
 }
 
 TaskHandle Runtime::spawn(asio::awaitable<void> task) {
-  auto state = std::make_shared<detail::TaskState>(asio::make_strand(impl_->io));
-  // The completion handler runs on the strand, so it and abort() never touch the signal at once.
-  auto on_done = asio::bind_executor(state->strand, [state](std::exception_ptr) {
+  return spawn_serial(asio::make_strand(impl_->io), std::move(task));
+}
+
+TaskHandle Runtime::spawn_on_event_thread(asio::awaitable<void> task) {
+  Impl& impl = *impl_;
+  std::call_once(impl.event_started, [&impl] {
+    impl.event_thread = std::thread([&impl] { run_loop(impl.events, impl.on_exception); });
+  });
+  return spawn_serial(impl.events.get_executor(), std::move(task));
+}
+
+TaskHandle Runtime::spawn_serial(const asio::any_io_executor& serial, asio::awaitable<void> task) {
+  auto state = std::make_shared<detail::TaskState>(serial);
+  // The completion handler runs through `serial`, so it and abort() never touch the signal at
+  // once.
+  auto on_done = asio::bind_executor(state->serial, [state](std::exception_ptr) {
     // An escaping exception (an abort included) just ends the task.
-    state->done_on_strand = true;
+    state->ended = true;
     {
       std::lock_guard lock(state->m);
       state->done = true;
     }
     state->cv.notify_all();
   });
-  asio::co_spawn(state->strand, std::move(task),
+  asio::co_spawn(state->serial, std::move(task),
                  asio::bind_cancellation_slot(state->signal.slot(), std::move(on_done)));
   return TaskHandle(std::move(state));
 }

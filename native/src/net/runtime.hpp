@@ -67,6 +67,13 @@ class Runtime {
   // Starts a task on its own strand. An exception escaping the task ends it; it is not rethrown.
   TaskHandle spawn(asio::awaitable<void> task);
 
+  // Starts a task on the event thread: one more thread, started on first use, that runs only such
+  // tasks. Whatever the task waits for completes on that thread and resumes the task there, with
+  // no hand-over between threads, so a wake-up costs one thread's wake-up. For long-lived tasks
+  // that mostly wait on the network and do little per wake-up; they share the thread, so none may
+  // block it. Otherwise as spawn().
+  TaskHandle spawn_on_event_thread(asio::awaitable<void> task);
+
   // Runs a plain function on an io thread.
   void post(std::function<void()> fn);
 
@@ -100,6 +107,7 @@ class Runtime {
 
  private:
   asio::awaitable<void> run_blocking_void(std::function<void()> fn);
+  TaskHandle spawn_serial(const asio::any_io_executor& serial, asio::awaitable<void> task);
 
   template <class T, class Out>
   static asio::awaitable<void> capture(asio::awaitable<T> task, Out& out,

@@ -9,7 +9,6 @@
 #include <boost/asio/ssl/error.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/role.hpp>
 #include <boost/beast/http/error.hpp>
@@ -112,8 +111,19 @@ asio::awaitable<Result<void>> WebSocketClient::send_text(std::string text) {
 }
 
 asio::awaitable<WsRead> WebSocketClient::read() {
+  auto read = co_await read_frame();
+  if (auto* frame = std::get_if<WsFrame>(&read)) {
+    co_return WsMessage{std::string(frame->data), frame->binary};
+  }
+  if (auto* closed = std::get_if<WsClosed>(&read)) co_return std::move(*closed);
+  if (std::holds_alternative<WsEnded>(read)) co_return WsEnded{};
+  co_return std::get<Error>(std::move(read));
+}
+
+asio::awaitable<WsFrameRead> WebSocketClient::read_frame() {
   if (!impl_) co_return Error{"websocket read failed: not connected"};
   if (impl_->ended) co_return Error{"websocket read failed: the stream has ended"};
+  // The buffer keeps its capacity, so a steady stream of frames reads without allocating.
   impl_->buffer.clear();
   auto [ec, n] = co_await impl_->ws.async_read(impl_->buffer, tuple_awaitable);
   (void)n;
@@ -125,7 +135,9 @@ asio::awaitable<WsRead> WebSocketClient::read() {
   }
   if (is_end_of_stream(ec)) co_return WsEnded{};
   if (ec) co_return Error{"websocket read failed: " + ec.message()};
-  co_return WsMessage{beast::buffers_to_string(impl_->buffer.data()), !impl_->ws.got_text()};
+  const auto bytes = impl_->buffer.data();
+  co_return WsFrame{std::string_view(static_cast<const char*>(bytes.data()), bytes.size()),
+                    !impl_->ws.got_text()};
 }
 
 asio::awaitable<Result<void>> WebSocketClient::close(std::uint16_t code) {

@@ -53,6 +53,14 @@ struct WsEnded {};
 // What one read gives: a message, one of the two expected endings, or a fault.
 using WsRead = std::variant<WsMessage, WsClosed, WsEnded, Error>;
 
+// A data frame of the server as it lies in the client's buffer: valid until the next read.
+struct WsFrame {
+  std::string_view data;
+  bool binary = false;
+};
+
+using WsFrameRead = std::variant<WsFrame, WsClosed, WsEnded, Error>;
+
 class WebSocketClient {
  public:
   // Connects, completes the TLS handshake (verified against options.tls, for options.host) and
@@ -70,6 +78,8 @@ class WebSocketClient {
   // Waits for the next data frame; pings and pongs are answered and skipped inside. After an
   // ending or a fault every further read gives a fault.
   asio::awaitable<WsRead> read();
+  // The same without copying the frame: its view is valid until the next read or close.
+  asio::awaitable<WsFrameRead> read_frame();
 
   // Sends a close frame with the code and waits for the server's answer (bounded by the
   // stream's close time-out).

@@ -2,23 +2,82 @@
 
 #include <glib.h>
 
+#include <deque>
+#include <mutex>
+
 namespace pravik::shell {
 namespace {
 
-gboolean run_task(gpointer data) {
-  (*static_cast<std::function<void()>*>(data))();
-  return G_SOURCE_REMOVE;
+// One source drains every task posted from other threads. A poster wakes the main loop only when
+// the queue was empty, and never under a lock the main thread takes: a fresh idle source per task
+// woke the loop while holding the context's lock, and the main thread then blocked on it.
+struct TaskSource {
+  GSource source;
+  std::mutex* mutex;
+  std::deque<std::function<void()>>* tasks;
+};
+
+bool has_tasks(GSource* source) {
+  auto* s = reinterpret_cast<TaskSource*>(source);
+  std::lock_guard lock(*s->mutex);
+  return !s->tasks->empty();
 }
 
-void destroy_task(gpointer data) {
-  delete static_cast<std::function<void()>*>(data);
+gboolean prepare(GSource* source, gint* timeout) {
+  *timeout = -1;
+  return has_tasks(source) ? TRUE : FALSE;
+}
+
+gboolean check(GSource* source) {
+  return has_tasks(source) ? TRUE : FALSE;
+}
+
+gboolean dispatch(GSource* source, GSourceFunc, gpointer) {
+  auto* s = reinterpret_cast<TaskSource*>(source);
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard lock(*s->mutex);
+    batch.swap(*s->tasks);
+  }
+  for (auto& task : batch) task();
+  return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs task_source_funcs = {prepare, check, dispatch, nullptr, nullptr, nullptr};
+
+struct MainQueue {
+  std::mutex mutex;
+  std::deque<std::function<void()>> tasks;
+
+  MainQueue() {
+    GSource* source = g_source_new(&task_source_funcs, sizeof(TaskSource));
+    auto* s = reinterpret_cast<TaskSource*>(source);
+    s->mutex = &mutex;
+    s->tasks = &tasks;
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_name(source, "pravik main-thread tasks");
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
+  }
+};
+
+MainQueue& main_queue() {
+  // Lives as long as the default context it is attached to: the whole process.
+  static auto* queue = new MainQueue();
+  return *queue;
 }
 
 }  // namespace
 
 void post_to_main(std::function<void()> task) {
-  auto* heap = new std::function<void()>(std::move(task));
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_task, heap, destroy_task);
+  MainQueue& queue = main_queue();
+  bool was_empty = false;
+  {
+    std::lock_guard lock(queue.mutex);
+    was_empty = queue.tasks.empty();
+    queue.tasks.push_back(std::move(task));
+  }
+  if (was_empty) g_main_context_wakeup(g_main_context_default());
 }
 
 bool on_main_thread() {

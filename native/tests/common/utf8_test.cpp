@@ -34,6 +34,30 @@ TEST(Utf8, ValidityAndLossyDecoding) {
   }
 }
 
+TEST(Utf8, CodePointsDecodeAndEncodeAtEveryLengthBoundary) {
+  struct Case {
+    char32_t c;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {0x00, std::string(1, '\0')},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xFFFD, "\xEF\xBF\xBD"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "a";
+    u::append(out, c.c);
+    EXPECT_EQ(out, "a" + c.bytes) << std::hex << std::uint32_t(c.c);
+    ASSERT_EQ(u::sequence_length(out, 1), c.bytes.size());
+    EXPECT_EQ(u::decode(out, 1, c.bytes.size()), c.c);
+  }
+}
+
 TEST(Utf8, FirstCharsCountsCharactersAndNeverCutsOne) {
   struct Case {
     std::string in;

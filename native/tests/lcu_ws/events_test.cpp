@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include <string>
 
 #include "commands/lcu_ws/reconnect.hpp"
+#include "json/arena.hpp"
+#include "json/strict.hpp"
 
 namespace pravik::lcu_ws {
 namespace {
@@ -146,6 +151,47 @@ TEST(ApplyEvent, FollowsThePhaseSessionAndPickableRules) {
       EXPECT_EQ(*outcome.problem, "gameflow-phase event without string data");
     }
   }
+}
+
+// The task parses every frame into one arena, reset in between: the same values and the same
+// refusals as a parse of its own, for frames small and large (one larger than the arena's first
+// block), a key given twice deep inside, and whatever came before.
+TEST(FrameArena, FramesParsedOneAfterAnotherReadAsFreshOnes) {
+  const std::string session_ev = "OnJsonApiEvent_lol-champ-select_v1_session";
+  const std::string pick_ev = "OnJsonApiEvent_lol-champ-select_v1_pickable-champion-ids";
+  std::string many_ids;
+  for (int id = 1; id <= 30000; ++id) many_ids += (id > 1 ? "," : "") + std::to_string(id);
+  const std::string frames[] = {
+      "[8,\"" + session_ev +
+          R"(",{"data":{"localPlayerCellId":1,"myTeam":[{"cellId":1,"championId":7,)"
+          R"("assignedPosition":"middle"}],"theirTeam":[{"cellId":6,"championId":9}]}}])",
+      "[8,\"" + pick_ev + "\",{\"data\":[" + many_ids + "]}]",
+      "[8,\"" + session_ev +
+          R"(",{"data":{"myTeam":[{"cellId":1,"championId":7,"championId":8}]}}])",
+      "not json",
+      "[8,\"" + session_ev + R"(",{"data":{"localPlayerCellId":2,"theirTeam":[]}}])",
+  };
+  json::Arena arena;
+  ChampSelectSnapshot in_arena, fresh;
+  in_arena.phase = fresh.phase = "ChampSelect";
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& frame : frames) {
+      SCOPED_TRACE(frame.substr(0, 60));
+      arena.reset();
+      auto a = json::parse_strict(frame, json::Position::shown, arena.storage());
+      auto b = json::parse_strict(frame);
+      ASSERT_EQ(a.has_value(), b.has_value());
+      if (!a) {
+        EXPECT_EQ(a.error(), b.error());
+        continue;
+      }
+      EXPECT_EQ(bj::serialize(*a), bj::serialize(*b));
+      apply_event(*a, in_arena);
+      apply_event(*b, fresh);
+      EXPECT_EQ(in_arena, fresh);
+    }
+  }
+  EXPECT_EQ(fresh.pickable_champion_ids->size(), 30000u);
 }
 
 }  // namespace

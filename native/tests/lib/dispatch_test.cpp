@@ -180,6 +180,25 @@ TEST_F(Dispatch, DebugChannelOnlyLcuIsKept) {
 
 TEST_F(Dispatch, GameDataCommandsRunAsTasksOnTheRegisteredState) {
   EXPECT_EQ(call("dd_get_version", "{}"), "error: the game-data state is not registered");
+  // The champion id is read first, and only a whole number in the 64-bit range is one.
+  const std::string_view abilities[][2] = {
+      {"{}",
+       "error: invalid args `championId` for command `dd_get_champion_abilities`: command "
+       "dd_get_champion_abilities missing required key championId"},
+      {R"({"championId":"103"})",
+       "error: invalid args `championId` for command `dd_get_champion_abilities`: invalid type: "
+       "string \"103\", expected i64"},
+      {R"({"championId":103.5})",
+       "error: invalid args `championId` for command `dd_get_champion_abilities`: invalid type: "
+       "floating point `103.5`, expected i64"},
+      {R"({"championId":9223372036854775808})",
+       "error: invalid args `championId` for command `dd_get_champion_abilities`: invalid value: "
+       "integer `9223372036854775808`, expected i64"},
+      {R"({"championId":-9223372036854775808})", "error: the game-data state is not registered"},
+  };
+  for (const auto& [args, answer] : abilities) {
+    EXPECT_EQ(call("dd_get_champion_abilities", args), answer) << args;
+  }
   // Checked just now: the version comes from memory, without a request.
   auto client = pravik::net::HttpClient::create();
   ASSERT_TRUE(client) << client.error();

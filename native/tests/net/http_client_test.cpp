@@ -5,6 +5,11 @@
 #include "net/runtime.hpp"
 
 #include <gtest/gtest.h>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
 
 #include "support/temp_dir.hpp"
 
@@ -12,10 +17,13 @@
 #include <boost/json/serialize.hpp>
 
 #include <dlfcn.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -760,6 +768,74 @@ TEST_F(HttpClientTest, TransportAndBuilderErrorsNameTheUrlWithoutCredentials) {
   }
   EXPECT_TRUE(requests_to("good").empty());
   EXPECT_TRUE(requests_to("plain").empty());
+}
+
+// An abort that runs on the caller's strand while the request's last step waits behind it must
+// leave nothing queued that points into the request once it has ended. The run is stepped on this
+// thread, one handler at a time, to build that order exactly: the peer answers the TLS greeting
+// with plain text, and the client's read of it is queued behind the abort.
+TEST(HttpClientAbort, AnAbortMeetingTheQueuedEndOfARequestLeavesNothingBehind) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t len = sizeof addr;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  auto client = HttpClient::create();
+  ASSERT_TRUE(client);
+
+  asio::io_context io;
+  auto caller = asio::make_strand(io);
+  auto signal = std::make_unique<asio::cancellation_signal>();
+  bool finished = false;
+  bool aborted = false;
+  asio::co_spawn(
+      caller,
+      [](HttpClient c, std::string url, bool& aborted) -> asio::awaitable<void> {
+        try {
+          (void)co_await c.get(url);
+        } catch (const boost::system::system_error& e) {
+          aborted = e.code() == asio::error::operation_aborted;
+        }
+      }(*client, "https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/", aborted),
+      asio::bind_cancellation_slot(signal->slot(), [&](std::exception_ptr) { finished = true; }));
+
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  const auto in_time = [&] { return std::chrono::steady_clock::now() < deadline; };
+  int peer = -1;
+  char buf[4096];
+  ssize_t got = -1;
+  while (got <= 0 && in_time()) {
+    if (io.poll() == 0) poll(nullptr, 0, 1);  // nothing ready yet
+    if (peer < 0) peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (peer >= 0) got = recv(peer, buf, sizeof buf, 0);
+  }
+  ASSERT_GT(got, 0) << "no TLS greeting";
+  const std::string plain = "HTTP/1.1 400 Bad Request\r\n\r\n";
+  ASSERT_EQ(::send(peer, plain.data(), plain.size(), MSG_NOSIGNAL), ssize_t(plain.size()));
+  int unacknowledged = 1;
+  while (unacknowledged > 0 && in_time()) ioctl(peer, SIOCOUTQ, &unacknowledged);
+  ASSERT_EQ(unacknowledged, 0);  // the answer is in the client's socket
+
+  // The reactor takes in the answer while a plain handler runs. The abort is queued on the
+  // caller's strand, as the task handle queues it; behind it, the client's read of the answer.
+  asio::post(io, [] {});
+  ASSERT_EQ(io.poll_one(), 1u);
+  asio::post(caller, [&] { signal->emit(asio::cancellation_type::terminal); });
+  ASSERT_EQ(io.poll_one(), 1u);
+  ASSERT_FALSE(finished);
+
+  while (!finished && in_time()) {
+    if (io.poll() == 0) poll(nullptr, 0, 1);
+  }
+  ASSERT_TRUE(finished);
+  EXPECT_TRUE(aborted);
+  while (io.poll() > 0) {
+  }
+  close(peer);
+  close(listener);
 }
 
 }  // namespace

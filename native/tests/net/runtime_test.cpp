@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pravik::net {
@@ -166,6 +169,45 @@ TEST(Runtime, PostRunsOnAnIoThread) {
   std::promise<bool> on_io;
   rt.post([&] { on_io.set_value(rt.in_io_thread()); });
   EXPECT_TRUE(on_io.get_future().get());
+}
+
+// Tasks of the event thread run, suspension after suspension, on one thread that is not an io
+// thread; they are aborted and end like any other task.
+TEST(Runtime, EventThreadTasksShareOneThreadOfTheirOwn) {
+  Runtime rt;
+  std::mutex m;
+  std::vector<std::thread::id> seen;
+  bool on_io = false;
+  auto record = [&] {
+    std::lock_guard lock(m);
+    seen.push_back(std::this_thread::get_id());
+    on_io = on_io || rt.in_io_thread();
+  };
+  auto steps = [](std::function<void()> record) -> asio::awaitable<void> {
+    for (int i = 0; i < 3; ++i) {
+      record();
+      co_await sleep_for(1ms);
+    }
+  };
+  auto first = rt.spawn_on_event_thread(steps(record));
+  auto second = rt.spawn_on_event_thread(steps(record));
+  auto sleeper =
+      rt.spawn_on_event_thread([]() -> asio::awaitable<void> { co_await sleep_for(1h); }());
+  ASSERT_TRUE(first.wait_for(10s));
+  ASSERT_TRUE(second.wait_for(10s));
+  EXPECT_FALSE(sleeper.finished());
+  sleeper.abort();
+  ASSERT_TRUE(sleeper.wait_for(10s));
+
+  std::promise<std::thread::id> io_thread;
+  rt.post([&] { io_thread.set_value(std::this_thread::get_id()); });
+  const auto io_id = io_thread.get_future().get();
+  std::lock_guard lock(m);
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), seen.front()), 6);
+  EXPECT_NE(seen.front(), io_id);
+  EXPECT_NE(seen.front(), std::this_thread::get_id());
+  EXPECT_FALSE(on_io);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Vitest helpers: a fresh fake bridge on `window` per test, and a recorder of telemetry calls.
+import { resetPagePersistence } from "../../persistence/persistence";
+import { resetAppVersion } from "../../telemetry/app-version";
 import { setTelemetrySink, type EventProperties } from "../../telemetry/events";
+import { resetPageUpdateFlow } from "../../telemetry/updates";
 import { createFakeBridge, type FakeControl, type FakeScenario } from "./fake-bridge";
 
 export function installFakeBridge(scenario?: FakeScenario): FakeControl {
@@ -8,8 +11,13 @@ export function installFakeBridge(scenario?: FakeScenario): FakeControl {
   return control;
 }
 
+// Also drops the page's own persistence and update state, so the next test opens them against
+// its own fake.
 export function removeFakeBridge(): void {
   Reflect.deleteProperty(window, "__PRAVIK__");
+  resetPagePersistence();
+  resetAppVersion();
+  resetPageUpdateFlow();
 }
 
 export interface TelemetryRecord {

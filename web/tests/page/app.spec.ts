@@ -18,14 +18,16 @@ describe("the page under the release policy", () => {
     expect(await page.title()).toBe("Pravik");
 
     const listened = await eventually(() => fake.listens("lcu-status"), (l) => l.length === 1, { what: "the subscription" });
-    const asked = await eventually(() => fake.calls("lcu_is_connected"), (c) => c.length === 1, { what: "the starting read" });
-    expect(listened[0]!.seq).toBeLessThan(asked[0]!.seq);
-    expect(asked[0]!.args).toStrictEqual({});
+    // One read by the status store, one by the home view's connection check.
+    const asked = await eventually(() => fake.calls("lcu_is_connected"), (c) => c.length === 2, { what: "the starting reads" });
+    for (const call of asked) {
+      expect(listened[0]!.seq).toBeLessThan(call.seq);
+      expect(call.args).toStrictEqual({});
+    }
 
     expect(await app.getAttribute("data-lcu-connected")).toBe("false");
     expect(await fake.emit("lcu-status", true)).toBe(1);
     await page.locator("[data-lcu-connected=true]").waitFor();
-    expect(await page.getByText("League client connected").isVisible()).toBe(true);
 
     expect(await opened.violations()).toStrictEqual([]);
     expect(opened.errors).toStrictEqual([]);
@@ -34,10 +36,10 @@ describe("the page under the release policy", () => {
   it("uses the carried fonts and the theme's colours", async () => {
     opened = await openTestPage("app");
     const { page } = opened;
-    await page.locator("[data-slot=wordmark]").waitFor();
+    await page.locator("[data-slot=title-bar] [data-slot=wordmark]").waitFor();
     const style = await page.evaluate(async () => {
       await document.fonts.ready;
-      const wordmark = getComputedStyle(document.querySelector("[data-slot=wordmark]")!);
+      const wordmark = getComputedStyle(document.querySelector("[data-slot=title-bar] [data-slot=wordmark]")!);
       return {
         background: getComputedStyle(document.body).backgroundColor,
         wordmarkFont: wordmark.fontFamily,

@@ -6,6 +6,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium, type BrowserServer } from "playwright-core";
 import type { TestProject } from "vitest/node";
+import { ANALYTICS_ORIGIN } from "./analytics";
 import { startPageServer, type PageServer } from "./server";
 
 export const WEB_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
@@ -48,7 +49,8 @@ export default async function setup(project: TestProject) {
   let server: PageServer | undefined;
   let browser: BrowserServer | undefined;
   try {
-    server = await startPageServer(PAGE_TEST_DIR);
+    // The policy admits the analytics origin that tests intercept, as the shell's names its host.
+    server = await startPageServer(PAGE_TEST_DIR, ANALYTICS_ORIGIN);
     browser = await chromium.launchServer({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_FLAGS });
   } catch (error) {
     await server?.close();

@@ -3,6 +3,7 @@
 // made, policy violations, errors).
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 import { inject } from "vitest";
+import { ANALYTICS_KEY, ANALYTICS_ORIGIN, interceptAnalytics, type AnalyticsRecord } from "./analytics";
 import type {
   FakeAnswer,
   FakeScenario,
@@ -28,6 +29,8 @@ declare global {
 }
 
 let browser: Promise<Browser> | undefined;
+
+const WEB_VIEW_USER_AGENT = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15";
 
 function connect(): Promise<Browser> {
   browser ??= chromium.connect(inject("browserEndpoint"));
@@ -82,16 +85,36 @@ export interface OpenedPage {
   // Uncaught errors and console errors of the page so far.
   errors: string[];
   violations(): Promise<Violation[]>;
+  // What the page's analytics client posted (with the `analytics` option).
+  analytics: AnalyticsRecord;
   close(): Promise<void>;
 }
 
 export interface OpenOptions {
   // Added to the page's address, for pages that read what to show from it.
   query?: Record<string, string>;
+  // The shell's configuration names the analytics host, whose requests the test answers.
+  analytics?: boolean;
 }
 
 export async function openTestPage(name: TestPageName, scenario: FakeScenario = {}, options: OpenOptions = {}): Promise<OpenedPage> {
-  const context = await (await connect()).newContext({ viewport: { width: 1080, height: 720 } });
+  // The analytics client drops the events of headless browsers, so pages that report show the
+  // web view's kind of user agent.
+  const context = await (await connect()).newContext({
+    viewport: { width: 1080, height: 720 },
+    ...(options.analytics ? { userAgent: WEB_VIEW_USER_AGENT } : {}),
+  });
+  const analytics = options.analytics ? await interceptAnalytics(context) : { events: [], requests: [] };
+  if (options.analytics) {
+    // Nor does an automated browser look like the web view to it.
+    await context.addInitScript(() => {
+      Object.defineProperty(Navigator.prototype, "webdriver", { get: () => false });
+      Object.defineProperty(Navigator.prototype, "userAgentData", { get: () => undefined });
+    });
+  }
+  if (options.analytics) {
+    scenario = { ...scenario, config: { analyticsHost: ANALYTICS_ORIGIN, analyticsKey: ANALYTICS_KEY, ...scenario.config } };
+  }
   // Both run before any page script, in the page's own world.
   await context.addInitScript((given: FakeScenario) => {
     Object.defineProperty(window, "__PRAVIK_SCENARIO__", { value: given });
@@ -115,6 +138,7 @@ export async function openTestPage(name: TestPageName, scenario: FakeScenario = 
     fake: new FakeInPage(page),
     errors,
     violations: () => page.evaluate(() => window.__pageViolations ?? []),
+    analytics,
     close: () => context.close(),
   };
 }

@@ -20,6 +20,8 @@ const FAKES = path.resolve(process.env.PRAVIK_FAKES_DIR ?? path.join(here, "../.
 const { ensurePki, freePort, startFake } = await import(path.join(FAKES, "lib/index.mjs"));
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// The program's data directory is named by its identifier, under XDG_DATA_HOME.
+const APP_IDENTIFIER = "com.ostrel.pravik";
 
 const randomHex = (bytes) => crypto.randomBytes(bytes).toString("hex");
 const ALNUM = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -103,6 +105,16 @@ function makeSession(wd, id) {
     executeAsync,
     // One command through the page's own bridge object: {ok: true, value} or {ok: false, error}.
     call,
+    // Loads an image (an asset:// URL, say) in the page: {loaded: true, width} or {loaded: false}.
+    loadImage: (url) =>
+      executeAsync(
+        `const [url, done] = arguments;
+         const img = new Image();
+         img.onload = () => done({ loaded: true, width: img.naturalWidth });
+         img.onerror = () => done({ loaded: false });
+         img.src = url;`,
+        url,
+      ),
     // Calls a command again until its answer is accepted (the native side may need a few passes).
     async callUntil(name, args, accept, { timeoutMs = 60_000 } = {}) {
       const deadline = Date.now() + timeoutMs;
@@ -130,11 +142,14 @@ function makeSession(wd, id) {
 /**
  * Starts the fakes, WebKitWebDriver and the program, and waits until the page and its bridge are
  * there. Options: fakes (kinds of native/tests/fakes: league, static, stats, proxy, analytics,
- * update), fakeOptions ({kind: options}), env (more variables for the program), program, driver.
+ * update), fakeOptions ({kind: options}), prepare (async (fakes, {dataHome, appData}) => …, run
+ * before the program starts; appData is the program's data directory, where the store files lie),
+ * env (more variables for the program), program, driver.
  */
 export async function startWindowHarness({
   fakes: kinds = [],
   fakeOptions = {},
+  prepare,
   env: extraEnv = {},
   program = process.env.PRAVIK_APP,
   driver: driverPath = process.env.PRAVIK_WEBDRIVER ?? "/usr/bin/WebKitWebDriver",
@@ -167,6 +182,7 @@ export async function startWindowHarness({
         started[kind] = await startFake(kind, { ...common, ...defaults[kind], ...fakeOptions[kind] });
       }),
     );
+    await prepare?.(started, { dataHome, appData: path.join(dataHome, APP_IDENTIFIER) });
     const env = {
       ...process.env,
       ...settingsFor(started, pki, keys),

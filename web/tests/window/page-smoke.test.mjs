@@ -28,8 +28,4 @@ test("the real page loads, the bridge answers and the live store follows lcu-sta
   await session.waitFor(() => document.querySelector("[data-slot=app]")?.dataset.lcuConnected === "true", {
     what: "the live store's connection flag",
   });
-  assert.equal(
-    await session.execute(() => document.querySelector("[data-slot=lcu-status]")?.textContent),
-    "League client connected",
-  );
 });

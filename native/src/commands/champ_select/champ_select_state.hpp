@@ -23,7 +23,12 @@ class ChampSelectState {
     std::lock_guard lock(m_);
     return snapshot_;
   }
-  void set(ChampSelectSnapshot snapshot) {
+  // A copy is assigned over the held snapshot, which keeps its lists' storage.
+  void set(const ChampSelectSnapshot& snapshot) {
+    std::lock_guard lock(m_);
+    snapshot_ = snapshot;
+  }
+  void set(ChampSelectSnapshot&& snapshot) {
     std::lock_guard lock(m_);
     snapshot_ = std::move(snapshot);
   }

@@ -30,32 +30,33 @@ void ChampSelectSnapshot::retain_local_availability() {
 
 namespace {
 
-bj::array ids_json(const std::vector<std::int32_t>& ids) {
-  bj::array out;
+bj::array ids_json(const std::vector<std::int32_t>& ids, const bj::storage_ptr& storage) {
+  bj::array out(storage);
   out.reserve(ids.size());
   for (const auto id : ids) out.emplace_back(id);
   return out;
 }
 
-bj::array picks_json(const std::vector<EnemyPick>& picks) {
-  bj::array out;
+bj::array picks_json(const std::vector<EnemyPick>& picks, const bj::storage_ptr& storage) {
+  bj::array out(storage);
   out.reserve(picks.size());
-  for (const auto& pick : picks) out.push_back(to_json(pick));
+  for (const auto& pick : picks) out.push_back(to_json(pick, storage));
   return out;
 }
 
 }  // namespace
 
-bj::value to_json(const EnemyPick& pick) {
-  bj::object o;
+bj::value to_json(const EnemyPick& pick, bj::storage_ptr storage) {
+  bj::object o(std::move(storage));
+  o.reserve(3);
   o.emplace("cellId", pick.cell_id);
   o.emplace("championId", pick.champion_id);
   o.emplace("assignedPosition", pick.assigned_position);
   return o;
 }
 
-bj::value to_json(const ChampSelectSnapshot& s) {
-  bj::object o;
+bj::value to_json(const ChampSelectSnapshot& s, bj::storage_ptr storage) {
+  bj::object o(storage);
   o.reserve(18);
   o.emplace("phase", s.phase);
   o.emplace("queueId", s.queue_id);
@@ -68,14 +69,14 @@ bj::value to_json(const ChampSelectSnapshot& s) {
   o.emplace("assignedPosition", s.assigned_position);
   o.emplace("spell1Id", s.spell1_id);
   o.emplace("spell2Id", s.spell2_id);
-  o.emplace("enemyPicks", picks_json(s.enemy_picks));
-  o.emplace("allyPicks", picks_json(s.ally_picks));
-  o.emplace("bannedChampionIds", ids_json(s.banned_champion_ids));
-  o.emplace("myTeamBans", ids_json(s.my_team_bans));
-  o.emplace("theirTeamBans", ids_json(s.their_team_bans));
-  o.emplace("unavailableChampionIds", ids_json(s.unavailable_champion_ids));
+  o.emplace("enemyPicks", picks_json(s.enemy_picks, storage));
+  o.emplace("allyPicks", picks_json(s.ally_picks, storage));
+  o.emplace("bannedChampionIds", ids_json(s.banned_champion_ids, storage));
+  o.emplace("myTeamBans", ids_json(s.my_team_bans, storage));
+  o.emplace("theirTeamBans", ids_json(s.their_team_bans, storage));
+  o.emplace("unavailableChampionIds", ids_json(s.unavailable_champion_ids, storage));
   if (s.pickable_champion_ids) {
-    o.emplace("pickableChampionIds", ids_json(*s.pickable_champion_ids));
+    o.emplace("pickableChampionIds", ids_json(*s.pickable_champion_ids, storage));
   } else {
     o.emplace("pickableChampionIds", nullptr);
   }

@@ -50,8 +50,9 @@ struct ChampSelectSnapshot {
 
 // A default-constructed snapshot is the idle one: no champion select.
 
-boost::json::value to_json(const EnemyPick& pick);
-boost::json::value to_json(const ChampSelectSnapshot& snapshot);
+boost::json::value to_json(const EnemyPick& pick, boost::json::storage_ptr storage = {});
+boost::json::value to_json(const ChampSelectSnapshot& snapshot,
+                           boost::json::storage_ptr storage = {});
 // Compact JSON text: no spaces, no line breaks.
 std::string to_json_text(const ChampSelectSnapshot& snapshot);
 

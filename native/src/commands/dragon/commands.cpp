@@ -4,7 +4,12 @@
 #include <type_traits>
 #include <utility>
 
+#include "commands/dragon/asset_fetch.hpp"
+#include "commands/dragon/champion_abilities.hpp"
+#include "commands/dragon/items.hpp"
 #include "commands/dragon/queues.hpp"
+#include "commands/dragon/runes.hpp"
+#include "commands/dragon/summoner_spells.hpp"
 #include "commands/dragon/version.hpp"
 #include "json/strict.hpp"
 #include "lib/telemetry.hpp"
@@ -44,6 +49,31 @@ CommandAnswer dd_clear_cache(DragonStateWrapper& state, net::Runtime& runtime) {
 
 CommandAnswer dd_get_queues(DragonStateWrapper& state, net::Runtime& runtime) {
   return answer("dd_get_queues", load_queues(state, runtime));
+}
+
+CommandAnswer dd_get_items(DragonStateWrapper& state, net::Runtime& runtime) {
+  return answer("dd_get_items", load_items(state, runtime));
+}
+
+CommandAnswer dd_get_summoner_spells(DragonStateWrapper& state, net::Runtime& runtime) {
+  return answer("dd_get_summoner_spells", load_summoner_spells(state, runtime));
+}
+
+CommandAnswer dd_get_rune_trees(DragonStateWrapper& state, net::Runtime& runtime) {
+  return answer("dd_get_rune_trees", load_rune_trees(state, runtime));
+}
+
+CommandAnswer dd_get_runes(DragonStateWrapper& state, net::Runtime& runtime) {
+  return answer("dd_get_runes", load_runes(state, runtime));
+}
+
+CommandAnswer dd_get_champion_abilities(DragonStateWrapper& state, net::Runtime& runtime,
+                                        std::int64_t champion_id) {
+  return answer("dd_get_champion_abilities", load_champion_abilities(state, runtime, champion_id));
+}
+
+CommandAnswer dd_get_asset(DragonStateWrapper& state, net::Runtime& runtime, AssetRequest asset) {
+  return answer("dd_get_asset", get_asset(state, runtime, std::move(asset)));
 }
 
 }  // namespace pravik::dragon

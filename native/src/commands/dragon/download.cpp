@@ -32,6 +32,10 @@ boost::asio::awaitable<Result<DocumentBody>> fetch_document_body(net::HttpClient
   co_return DocumentBody{response->text(), response->url()};
 }
 
+bool is_body_failure(std::string_view why) {
+  return why.starts_with(body_failure);
+}
+
 std::string decode_error(std::string_view what, std::string_view url, std::string_view reason) {
   std::string text = "Failed to parse ";
   text += what;

@@ -45,6 +45,10 @@ boost::asio::awaitable<Result<DocumentBody>> fetch_document_body(
     net::HttpClient client, StaticService service, std::string path, std::string what,
     DownloadLimits limits = download_limits);
 
+// Whether a failed request's text says the body could not be read whole (the response had been
+// answered) rather than that the request was not sent or answered.
+bool is_body_failure(std::string_view why);
+
 // "Failed to parse {what}: error decoding response body for url ({url}): {reason}".
 std::string decode_error(std::string_view what, std::string_view url, std::string_view reason);
 

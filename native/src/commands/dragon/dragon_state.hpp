@@ -3,6 +3,7 @@
 // serialises the slow paths (version resolution, update check, cache clearing).
 #pragma once
 
+#include "commands/dragon/single_flight.hpp"
 #include "net/async_mutex.hpp"
 #include "net/http_client.hpp"
 
@@ -42,10 +43,14 @@ class DragonStateWrapper {
 
   net::AsyncMutex& fetch_lock() { return fetch_lock_; }
 
+  // The image downloads under way, one per cache file, shared by the requests for that file.
+  dragon::SingleFlight& image_downloads() { return image_downloads_; }
+
  private:
   std::mutex inner_mutex_;
   DragonState inner_;
   net::AsyncMutex fetch_lock_;
+  dragon::SingleFlight image_downloads_;
 };
 
 struct DragonStateParts {

@@ -43,7 +43,7 @@ EventOutcome apply_phase(const bj::value* data, champ_select::ChampSelectSnapsho
     return {.problem = std::string(phase_without_string)};
   }
   const std::string old_phase = working.phase;
-  working.phase = std::string(data->get_string());
+  working.phase.assign(data->get_string());
   if (working.phase == "ChampSelect" && old_phase != "ChampSelect") return {.hydrate = true};
   if (!is_live_phase(working.phase) && is_live_phase(old_phase)) working.clear_champ_select();
   return {};

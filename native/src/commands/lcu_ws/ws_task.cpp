@@ -11,6 +11,7 @@
 #include "commands/lcu/endpoints.hpp"
 #include "commands/lcu/lcu_client.hpp"
 #include "commands/lcu_ws/events.hpp"
+#include "json/arena.hpp"
 #include "json/strict.hpp"
 #include "lib/telemetry.hpp"
 #include "net/tls.hpp"
@@ -107,8 +108,12 @@ asio::awaitable<Outcome> run_session_inner(TaskContext& ctx) {
   if (working.phase == "ChampSelect") co_await hydrate_champ_select(ctx.connection, working);
   ctx.publish(ChampSelectSnapshot{}, working);
 
+  // Kept across frames so that a frame's handling allocates nothing: the parsed document's memory
+  // and the copy of the snapshot to compare against.
+  json::Arena arena;
+  ChampSelectSnapshot previous;
   for (;;) {
-    auto read = co_await ws->read();
+    auto read = co_await ws->read_frame();
     if (std::holds_alternative<net::WsEnded>(read))
       co_return make_outcome("read_loop", "ws stream ended");
     if (std::holds_alternative<net::WsClosed>(read)) {
@@ -116,15 +121,16 @@ asio::awaitable<Outcome> run_session_inner(TaskContext& ctx) {
     }
     if (auto* error = std::get_if<Error>(&read))
       co_return make_outcome("read_loop", error->message);
-    const auto& frame = std::get<net::WsMessage>(read);
+    const auto& frame = std::get<net::WsFrame>(read);
     if (frame.binary) continue;
 
-    auto message = json::parse_strict(frame.data);
+    arena.reset();  // the last frame's document is gone
+    auto message = json::parse_strict(frame.data, json::Position::shown, arena.storage());
     if (!message) {
       ctx.gate->run([&] { ctx.options.diagnostics.ws_error("parse", message.error()); });
       continue;
     }
-    const ChampSelectSnapshot previous = working;
+    previous = working;
     auto outcome = apply_event(*message, working);
     if (outcome.problem) {
       ctx.gate->run([&] {
@@ -179,7 +185,9 @@ WsTask spawn_ws_task(net::Runtime& runtime, champ_select::EmitEvent emit,
   auto gate = std::make_shared<PublishGate>();
   auto ctx = std::make_shared<TaskContext>(TaskContext{std::move(connection), std::move(emit),
                                                        std::move(state), std::move(options), gate});
-  return WsTask(runtime.spawn(reconnect_loop(std::move(ctx))), std::move(gate));
+  // Its own thread: a frame is read, decrypted, parsed, applied and compared where it arrives,
+  // and no other thread wakes unless something is published.
+  return WsTask(runtime.spawn_on_event_thread(reconnect_loop(std::move(ctx))), std::move(gate));
 }
 
 }  // namespace pravik::lcu_ws

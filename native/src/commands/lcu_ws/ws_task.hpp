@@ -100,8 +100,8 @@ class WsTaskState {
   std::optional<WsTask> task_;
 };
 
-// Starts the reconnect loop for `connection` on the run time. `state` receives each published
-// snapshot before `emit` sends it.
+// Starts the reconnect loop for `connection` on the run time's event thread. `state` receives
+// each published snapshot before `emit` sends it; both run on that thread.
 WsTask spawn_ws_task(net::Runtime& runtime, champ_select::EmitEvent emit,
                      std::shared_ptr<champ_select::ChampSelectState> state,
                      lcu::LcuConnection connection, WsTaskOptions options = {});

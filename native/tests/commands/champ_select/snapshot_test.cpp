@@ -109,5 +109,30 @@ TEST_P(SnapshotFixture, DocumentsGiveTheExpectedText) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SnapshotFixture, ::testing::ValuesIn(testing::fixture_cases));
 
+// A snapshot keeps its lists' storage from one session document to the next: whatever an earlier
+// champion select left in them, the lists of a later document replace it whole.
+TEST(SnapshotFixture, ListsOfALaterDocumentReplaceThoseOfAnEarlierOne) {
+  for (const char* earlier : testing::fixture_cases) {
+    for (const char* later : testing::fixture_cases) {
+      SCOPED_TRACE(std::string(earlier) + " then " + later);
+      ChampSelectSnapshot reused;
+      apply_session_value(testing::fixture(earlier).at("session"), reused);
+      const auto later_documents = testing::fixture(later);
+      const auto& session = later_documents.at("session");
+      apply_session_value(session, reused);
+      ChampSelectSnapshot fresh;
+      apply_session_value(session, fresh);
+      EXPECT_EQ(reused.enemy_picks, fresh.enemy_picks);
+      EXPECT_EQ(reused.ally_picks, fresh.ally_picks);
+      EXPECT_EQ(reused.banned_champion_ids, fresh.banned_champion_ids);
+      EXPECT_EQ(reused.my_team_bans, fresh.my_team_bans);
+      EXPECT_EQ(reused.their_team_bans, fresh.their_team_bans);
+      EXPECT_EQ(reused.unavailable_champion_ids, fresh.unavailable_champion_ids);
+      EXPECT_EQ(reused.can_hover_champion, fresh.can_hover_champion);
+      EXPECT_EQ(reused.pick_locked_in, fresh.pick_locked_in);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pravik::champ_select

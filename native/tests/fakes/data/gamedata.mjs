@@ -18,25 +18,30 @@ const ITEMS = [
   ['3089', "Rabadon's Deathcap", 'Massively increases Ability Power', 3600, 1100, true, ['SpellDamage'], '<attention>130</attention> Ability Power'],
   ['3157', "Zhonya's Hourglass", 'Activate to become invulnerable but unable to take actions', 3250, 650, true, ['SpellDamage', 'Armor', 'Active'], '<attention>105</attention> Ability Power<br><attention>50</attention> Armor'],
   ['3340', 'Stealth Ward', 'Periodically place a Stealth Ward', 0, 0, true, ['Trinket', 'Vision'], '<active>Active - Trinket:</active> places a ward.'],
-  ['3400', 'Your Cut', '', 0, 0, false, [], '<passive>Your share of the bounty.</passive>'],
+  // No plaintext at all, as some real entries have none.
+  ['3400', 'Your Cut', null, 0, 0, false, [], '<passive>Your share of the bounty.</passive>', { inStore: false }],
+  // Hidden from the shop, and one only a single champion can own.
+  ['3513', 'Eye of the Herald', 'Summons the Herald', 0, 0, false, ['Active'], '<active>Crush to summon the Rift Herald.</active>', { inStore: false, hideFromAll: true, consumed: true }],
+  ['3599', "Kalista's Black Spear", 'Binds an oath with an ally', 0, 0, false, ['Active'], '<active>Bind an ally.</active>', { requiredChampion: 'Kalista', inStore: false }],
   ['6672', 'Kraken Slayer', 'Every third attack deals bonus damage', 3100, 200, true, ['Damage', 'AttackSpeed'], '<attention>45</attention> Attack Damage<br><attention>40%</attention> Attack Speed'],
 ];
 
 export function itemDocument(version) {
   const data = {};
   let x = 0;
-  for (const [id, name, plaintext, total, base, purchasable, tags, stats] of ITEMS) {
+  for (const [id, name, plaintext, total, base, purchasable, tags, stats, extra = {}] of ITEMS) {
     data[id] = {
       name,
       description: `<mainText><stats>${stats}</stats><br><br></mainText>`,
       colloq: ';',
-      plaintext,
+      ...(plaintext === null ? {} : { plaintext }),
       into: [],
       image: { full: `${id}.png`, sprite: 'item0.png', group: 'item', x: (x % 10) * 48, y: Math.floor(x / 10) * 48, w: 48, h: 48 },
       gold: { base, purchasable, total, sell: Math.round(total * 0.7) },
       tags,
       maps: { 11: true, 12: true, 21: true, 22: false, 30: false },
       stats: {},
+      ...extra,
     };
     x += 1;
   }
@@ -51,7 +56,9 @@ export function itemDocument(version) {
 }
 
 export const itemName = (id) => ITEMS.find((i) => i[0] === String(id))?.[1];
-export const ITEM_IDS = ITEMS.map((i) => Number(i[0]));
+// The items a build or a match can hold: neither hidden nor bound to one champion.
+export const ITEM_IDS = ITEMS.filter(([, , , , , , , , extra = {}]) => !extra.hideFromAll && !extra.requiredChampion)
+  .map((i) => Number(i[0]));
 
 const SPELLS = [
   // ddragon id, key, name, cooldown, summoner level, modes
@@ -65,6 +72,8 @@ const SPELLS = [
   ['SummonerSmite', '11', 'Smite', 15, 3, ['URF', 'CLASSIC', 'ONEFORALL']],
   ['SummonerTeleport', '12', 'Teleport', 300, 7, ['CLASSIC', 'ONEFORALL']],
   ['SummonerSnowball', '32', 'Mark', 80, 6, ['ARAM']],
+  ['SummonerCherryFlash', '2202', 'Flash', 15, 1, ['CHERRY']],
+  ['Summoner_UltBookPlaceholder', '54', 'Placeholder', 0, 1, ['CLASSIC']],
 ];
 
 export function summonerDocument(version) {
@@ -136,7 +145,7 @@ export function championDocument(champ) {
     abilityVideoImagePath: '',
     cost: `${40 + i * 10} Mana`,
     cooldown: `${8 + i * 2}`,
-    description: `${champ.name} uses ${pick(letter)}, dealing <magicDamage>${60 + i * 30} magic damage</magicDamage> and <status>slowing</status> enemies by 30%.<br><br><rules>Damage is reduced against minions.</rules>`,
+    description: `${champ.name} uses ${pick(letter)}, dealing <magicDamage>{{ totaldamage }} magic damage</magicDamage> and <status>slowing</status> enemies by @SlowAmount*100@%.<br><br>\n<rules>Damage is\u00a0reduced against minions.</rules>`,
     dynamicDescription: `Deals @TotalDamage@ <magicDamage>magic damage</magicDamage>.`,
     range: [600, 600, 600, 600, 600, 600, 600],
     costCoefficients: [40, 45, 50, 55, 60, 0, 0],
@@ -176,7 +185,7 @@ export function championDocument(champ) {
       abilityIconPath: `${base}/${champ.key}_Passive.png`,
       abilityVideoPath: '',
       abilityVideoImagePath: '',
-      description: `After three hits, ${champ.name} gains <speed>20% Move Speed</speed> for 2 seconds.`,
+      description: `After three hits, ${champ.name} gains <speed>{{ ms }}% Move Speed</speed> for 2\tseconds.  `,
     },
     spells: ['q', 'w', 'e', 'r'].map(spell),
   };

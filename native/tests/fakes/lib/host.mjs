@@ -109,6 +109,7 @@ export async function runHost(kind, argv) {
       else if (route === 'DELETE /log') { log.clear(); result = { ok: true }; }
       else if (route === 'POST /override') result = { ok: true, count: overrides.add(body ?? {}) };
       else if (route === 'DELETE /override') { overrides.clear(); result = { ok: true }; }
+      else if (route === 'POST /override/release') result = { ok: true, released: overrides.release() };
       else if (route === 'POST /shutdown') {
         send(res, 200, { ok: true });
         return stop('shutdown requested');

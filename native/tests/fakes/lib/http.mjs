@@ -31,9 +31,23 @@ export class RequestLog {
 // instead of the normal answer: a status and body, a delay before the normal or scripted answer,
 // closing the connection without an answer, never answering, or sending the status, the headers
 // and the first half of the body and then nothing more ("stall-body") or closing ("cut-body").
+// "hold" keeps the request waiting until the test releases it, then answers as "answer" does, so
+// that a test can act while a request is known to be under way.
 export class Overrides {
   constructor() {
     this.list = [];
+    this.held = [];
+  }
+
+  hold() {
+    return new Promise((resolve) => this.held.push(resolve));
+  }
+
+  // Lets every held request go on; how many there were.
+  release() {
+    const waiting = this.held.splice(0);
+    for (const go of waiting) go();
+    return waiting.length;
   }
 
   add(spec) {
@@ -41,7 +55,7 @@ export class Overrides {
       throw new HttpError(400, 'override needs a "path" beginning with "/"');
     }
     const action = spec.action ?? 'answer';
-    if (!['answer', 'close', 'hang', 'stall-body', 'cut-body'].includes(action)) {
+    if (!['answer', 'close', 'hang', 'hold', 'stall-body', 'cut-body'].includes(action)) {
       throw new HttpError(400, `unknown action ${action}`);
     }
     this.list.push({ ...spec, action, times: spec.times ?? null });
@@ -50,6 +64,7 @@ export class Overrides {
 
   clear() {
     this.list = [];
+    this.release();
   }
 
   // The first override that matches; a counted one is used up.
@@ -161,6 +176,10 @@ export function startHttpsService({ service, tls, log, overrides, handler, autho
       if (o) {
         entry.override = true;
         if (o.delayMs) await sleep(o.delayMs);
+        if (o.action === 'hold') {
+          entry.held = true;
+          await overrides.hold();
+        }
         if (o.action === 'hang') return; // left open until the client gives up or the fake stops
         if (o.action === 'close') return req.socket.destroy();
         if (o.action === 'stall-body' || o.action === 'cut-body') return sendHalf(req, res, o);

@@ -32,12 +32,14 @@ export class Control {
   clearLog() { return this.request('DELETE', '/log'); }
   override(spec) { return this.request('POST', '/override', spec); }
   clearOverrides() { return this.request('DELETE', '/override'); }
+  releaseHeld() { return this.request('POST', '/override/release', {}); }
   shutdown() { return this.request('POST', '/shutdown', {}); }
   // League Client
   state() { return this.request('GET', '/state'); }
   setState(changes) { return this.request('POST', '/state', changes); }
   reset() { return this.request('POST', '/reset', {}); }
   event(uri, data, eventType) { return this.request('POST', '/event', { uri, data, eventType }); }
+  eventStream(uri, datas, count, intervalMs) { return this.request('POST', '/event/stream', { uri, datas, count, intervalMs }); }
   ws() { return this.request('GET', '/ws'); }
   wsAccept(accept) { return this.request('POST', '/ws/accept', { accept }); }
   wsSend(frame) { return this.request('POST', '/ws/send', frame); }

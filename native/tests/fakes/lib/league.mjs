@@ -233,6 +233,31 @@ export const leagueKind = {
       log.add({ kind: 'ws-event', uri, name, eventType, delivered: n });
       return n;
     };
+    // Sends `count` events of one uri, cycling through `datas`, one every `intervalMs`, and
+    // answers once all are out: a steady event rate for measuring clients. Each document is
+    // serialised once, so the fake's own cost per event stays small and flat.
+    const stream = async (body) => {
+      const datas = body?.datas;
+      if (!body?.uri || !Array.isArray(datas) || datas.length === 0) {
+        throw new HttpError(400, 'stream needs "uri" and a non-empty "datas"');
+      }
+      const name = eventName(body.uri);
+      const frames = datas.map((data) => JSON.stringify([8, name, { data, eventType: 'Update', uri: body.uri }]));
+      const count = Number(body.count ?? frames.length);
+      const intervalMs = Number(body.intervalMs ?? 1);
+      let delivered = 0;
+      for (let i = 0; i < count; i++) {
+        for (const c of clients) {
+          if (c.subs.has(name) || c.subs.has('OnJsonApiEvent')) {
+            c.ws.send(frames[i % frames.length]);
+            delivered += 1;
+          }
+        }
+        if (intervalMs > 0) await sleep(intervalMs);
+      }
+      log.add({ kind: 'ws-stream', uri: body.uri, name, count, delivered });
+      return { ok: true, sent: count, delivered };
+    };
     const state = new LeagueState(emit);
     const scenario = new Scenario(state, say);
 
@@ -320,6 +345,7 @@ export const leagueKind = {
             }
             return { ok: true, delivered: emit(body.uri, body.data, body.eventType ?? 'Update') };
           }
+          case 'POST /event/stream': return stream(body);
           case 'GET /ws': return { accept: wsAccept, clients: [...clients].map((c) => ({ subscriptions: [...c.subs] })) };
           case 'POST /ws/accept': wsAccept = body?.accept !== false; return { ok: true, accept: wsAccept };
           case 'POST /ws/send':

@@ -66,6 +66,24 @@ describe('fake League Client', () => {
     await lc.control.setState({ phase: 'None' });
   });
 
+  test('an event stream cycles through its documents, to subscribers only, and answers when out', async () => {
+    const a = await openWs(lc);
+    const b = await openWs(lc);
+    a.ws.send(JSON.stringify([5, 'OnJsonApiEvent_lol-champ-select_v1_session']));
+    await until(async () => (await lc.control.ws()).clients.some((c) => c.subscriptions.length === 1));
+    const done = await lc.control.eventStream('/lol-champ-select/v1/session', [{ n: 1 }, { n: 2 }], 5, 1);
+    assert.deepEqual([done.sent, done.delivered], [5, 5]);
+    await until(() => a.frames.length === 5);
+    assert.deepEqual(a.frames.map((f) => f[2].data.n), [1, 2, 1, 2, 1]);
+    assert.deepEqual(a.frames[0], [8, 'OnJsonApiEvent_lol-champ-select_v1_session', { data: { n: 1 }, eventType: 'Update', uri: '/lol-champ-select/v1/session' }]);
+    assert.equal(b.frames.length, 0);
+    const log = await lc.control.log({ kind: 'ws-stream' });
+    assert.deepEqual(log.map((e) => [e.count, e.delivered]), [[5, 5]]);
+    await assert.rejects(lc.control.eventStream('/lol-champ-select/v1/session', [], 1, 0), /400/);
+    a.ws.close();
+    b.ws.close();
+  });
+
   test('a hover and the spells change the session and are pushed as session events', async () => {
     const { draftSession } = await import('../data/league.mjs');
     const session = draftSession();

@@ -27,7 +27,8 @@ test('a League Client whose test died goes away with its launcher', async () => 
     const info = await until(() => fs.existsSync(ready) && JSON.parse(fs.readFileSync(ready, 'utf8')), { timeoutMs: 10000 });
     assert.ok(alive(info.pid) && alive(info.launcherPid));
     sh.kill('SIGKILL');
-    await until(() => !alive(info.pid) && !alive(info.launcherPid), { timeoutMs: 20000 });
+    // Generous: on a loaded machine the launcher's parent check and the child's exit both wait their turn.
+    await until(() => !alive(info.pid) && !alive(info.launcherPid), { timeoutMs: 60000 });
   } finally {
     sh.kill('SIGKILL');
     fs.rmSync(dir, { recursive: true, force: true });

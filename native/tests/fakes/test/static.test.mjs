@@ -66,6 +66,23 @@ describe('fake static-data services', () => {
     assert.deepEqual(log.map((e) => [e.service, e.path, e.status]), [['docs', '/docs/lol/queues.json', 500], ['ddragon', '/api/versions.json', 200]]);
     assert.deepEqual((await st.control.log({ service: 'ddragon' })).length, 1);
   });
+
+  test('a held request waits for its release, then gets its answer', async () => {
+    await st.control.clearLog();
+    await st.control.override({ service: 'cdragon', path: '/latest/plugins/x.png', action: 'hold', status: 404, bodyText: 'gone' });
+    const pending = get('cdragon', '/latest/plugins/x.png');
+    let entry;
+    while (!(entry = (await st.control.log({ path: '/latest/plugins/x.png' }))[0])?.held) await new Promise((r) => setTimeout(r, 20));
+    assert.equal(entry.status, null);
+    assert.deepEqual(await st.control.releaseHeld(), { ok: true, released: 1 });
+    const r = await pending;
+    assert.deepEqual([r.status, r.text], [404, 'gone']);
+    await st.control.override({ path: '/api/versions.json', action: 'hold' });
+    const held = get('ddragon', '/api/versions.json');
+    while (!(await st.control.log({ path: '/api/versions.json' })).some((e) => e.held)) await new Promise((r) => setTimeout(r, 20));
+    await st.control.clearOverrides();
+    assert.equal((await held).status, 200);
+  });
 });
 
 test('with --cert other the server presents a certificate that no client trusts', async () => {

@@ -1,0 +1,80 @@
+// One key of a store file mirrored in memory. The key is read once in the background; every
+// change waits for that read, so a change made before the file was read lands on top of the
+// stored value instead of being overwritten by it.
+import { useSyncExternalStore } from "react";
+import type { Json } from "../bridge/commands";
+import type { Store } from "../bridge/plugins/store";
+
+export interface StoredValue<T> {
+  get(): T;
+  // Resolves once the value is written under its key; a failed write rejects (and, when the
+  // caller does not wait, reaches the page's global capture of unhandled failures).
+  set(value: T): Promise<void>;
+  update(change: (current: T) => T): Promise<void>;
+  readonly hydration: Promise<void>;
+  subscribe(callback: () => void): () => void;
+  onChange(listener: (value: T) => void): () => void;
+}
+
+// How a stored value that is present (not null) becomes the current one. Undefined keeps the
+// initial value, for a stored value of the wrong shape.
+export type Merge<T> = (initial: T, stored: Json) => T | undefined;
+
+export function createStoredValue<T>(store: Promise<Store>, key: string, initial: T, merge?: Merge<T>): StoredValue<T> {
+  let current = initial;
+  const subscribers = new Set<() => void>();
+  const listeners = new Set<(value: T) => void>();
+
+  const tell = () => {
+    for (const callback of [...subscribers]) callback();
+    for (const listener of [...listeners]) listener(current);
+  };
+
+  const hydration = (async () => {
+    try {
+      const stored = await (await store).get(key);
+      if (stored === undefined || stored === null) return;
+      const next = merge ? merge(initial, stored) : (stored as T);
+      if (next === undefined) return;
+      current = next;
+    } catch {
+      // An unreadable file leaves the initial value; nothing is reported.
+      return;
+    }
+    tell();
+  })();
+
+  const set = async (value: T) => {
+    await hydration;
+    if (Object.is(value, current)) return;
+    current = value;
+    tell();
+    await (await store).set(key, value as Json);
+  };
+
+  return {
+    get: () => current,
+    set,
+    update: async (change) => {
+      await hydration;
+      await set(change(current));
+    },
+    hydration,
+    subscribe(callback) {
+      subscribers.add(callback);
+      return () => void subscribers.delete(callback);
+    },
+    onChange(listener) {
+      listeners.add(listener);
+      return () => void listeners.delete(listener);
+    },
+  };
+}
+
+export function useStoredValue<T>(value: StoredValue<T>): T {
+  return useSyncExternalStore(value.subscribe, value.get);
+}
+
+export function isJsonObject(value: Json): value is { [key: string]: Json } {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}

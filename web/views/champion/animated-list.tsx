@@ -1,0 +1,65 @@
+// An ordered list whose entries slide to their new places and fade in when new, keyed by a
+// motion key each. The first showing and reduced motion animate nothing.
+import { Children, useLayoutEffect, useRef, type ReactNode } from "react";
+import { ANIMATION_TIMING } from "../../ui/animated-container";
+
+export interface AnimatedListProps {
+  // One motion key per child, in the children's order.
+  keys: readonly string[];
+  children: ReactNode;
+  className?: string;
+}
+
+const reducedMotion = () =>
+  typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
+
+export function AnimatedList({ keys, children, className }: AnimatedListProps) {
+  const list = useRef<HTMLOListElement>(null);
+  const positions = useRef(new Map<string, DOMRect>());
+  const running = useRef<Animation[]>([]);
+  const signature = keys.join("\u0000");
+
+  useLayoutEffect(() => {
+    const root = list.current;
+    if (!root) return;
+    for (const animation of running.current) animation.cancel();
+    running.current = [];
+    const before = positions.current;
+    const after = new Map<string, DOMRect>();
+    const entries = [...root.children].filter((child): child is HTMLElement => child instanceof HTMLElement);
+    for (const entry of entries) {
+      const key = entry.dataset.motionKey;
+      if (key !== undefined) after.set(key, entry.getBoundingClientRect());
+    }
+    positions.current = after;
+    if (before.size === 0 || reducedMotion()) return;
+    for (const entry of entries) {
+      const key = entry.dataset.motionKey;
+      if (key === undefined || typeof entry.animate !== "function") continue;
+      const now = after.get(key)!;
+      const then = before.get(key);
+      if (!then) {
+        running.current.push(
+          entry.animate([{ opacity: 0, transform: "translateY(4px)" }, { opacity: 1, transform: "none" }], ANIMATION_TIMING),
+        );
+      } else if (then.left !== now.left || then.top !== now.top) {
+        const from = `translate(${then.left - now.left}px, ${then.top - now.top}px)`;
+        running.current.push(entry.animate([{ transform: from }, { transform: "none" }], ANIMATION_TIMING));
+      }
+    }
+  }, [signature]);
+
+  const items = Children.toArray(children);
+  return (
+    <ol ref={list} data-slot="animated-list" className={className}>
+      {items.map((child, index) => {
+        const key = keys[index] ?? String(index);
+        return (
+          <li key={key} data-motion-key={key}>
+            {child}
+          </li>
+        );
+      })}
+    </ol>
+  );
+}
