@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "commands/champ_select/champ_select_state.hpp"
+#include "commands/dragon/asset_request.hpp"
 #include "commands/lcu/lcu_state.hpp"
 #include "commands/lolalytics_scraper/api_key.hpp"
 #include "commands/lolalytics_scraper/commands.hpp"
@@ -110,6 +111,7 @@ const std::map<std::string_view, std::vector<Arg>>& arguments() {
       {"dd_get_runes", {}},
       {"dd_get_rune_trees", {}},
       {"dd_get_champion_abilities", {req<I64>("championId")}},
+      {"dd_get_asset", {req<pravik::dragon::AssetRequest>("asset")}},
       {"lolalytics_get_tierlist", {opt<Text>("tier"), opt<Text>("region"), opt<Text>("lane")}},
       {"lolalytics_list_champions", {}},
       {"lolalytics_get_champion",
