@@ -255,8 +255,8 @@ void champion_abilities(std::string_view text) {
   auto document = json::parse<dragon::ChampionJson>(text);
   if (!document) return;
   const auto abilities = dragon::champion_abilities_from(*document);
-  for (const auto* slot : {&abilities.passive, &abilities.q, &abilities.w, &abilities.e,
-                           &abilities.r}) {
+  for (const auto* slot :
+       {&abilities.passive, &abilities.q, &abilities.w, &abilities.e, &abilities.r}) {
     check_tooltip(slot->description);
   }
   stored_reads_again(abilities, "the stored abilities read again as the same abilities");
