@@ -2,6 +2,14 @@
 JOBS ?= $(shell nproc)
 RELEASE_DIR ?= build/release
 TEST_DIR ?= build/test
+FUZZ_DIR ?= build/fuzz
+# The fuzz targets need clang; the other builds stay on the system compiler.
+FUZZ_CC ?= clang-16
+FUZZ_CXX ?= clang++-16
+# `make fuzz`: seconds per target, which targets (all when empty), how many at once.
+FUZZ_SECONDS ?= 180
+FUZZ_TARGETS ?=
+FUZZ_JOBS ?= 1
 CMAKE ?= cmake
 CI ?=
 -include local.mk
@@ -11,7 +19,8 @@ WERROR := $(if $(CI),ON,OFF)
 WEB_SOURCES := $(shell find web -path web/node_modules -prune -o -path web/tests -prune -o -type f \
   ! -name '*.test.ts' ! -name '*.test.tsx' -print 2>/dev/null)
 
-.PHONY: all run build test test-native test-web setup web sandbox bench format lint clean
+.PHONY: all run build test test-native test-web test-fuzz fuzzers fuzz setup web sandbox bench format \
+  lint clean
 
 all: build
 
@@ -30,13 +39,17 @@ $(RELEASE_DIR)/build.ninja:
 $(TEST_DIR)/build.ninja:
 	$(CMAKE) -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPRAVIK_SANITIZE=ON -DPRAVIK_WERROR=$(WERROR)
 
+$(FUZZ_DIR)/build.ninja:
+	$(CMAKE) -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_C_COMPILER=$(FUZZ_CC) \
+	  -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DPRAVIK_FUZZ=ON -DPRAVIK_TESTS=OFF -DPRAVIK_WERROR=$(WERROR)
+
 build: setup web $(RELEASE_DIR)/build.ninja
 	$(CMAKE) --build $(RELEASE_DIR) -j $(JOBS)
 
 run: build
 	$(RELEASE_DIR)/native/pravik
 
-test: test-native test-web
+test: test-native test-web test-fuzz
 
 test-native: setup web $(TEST_DIR)/build.ninja
 	$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
@@ -46,6 +59,18 @@ test-native: setup web $(TEST_DIR)/build.ninja
 # page-test bundle into build/page-test and check the release bundle in dist/.
 test-web: setup web
 	cd web && npm run --silent test
+
+# The libFuzzer targets of native/fuzz, in a clang build of only the libraries they link.
+fuzzers: setup web $(FUZZ_DIR)/build.ninja
+	$(CMAKE) --build $(FUZZ_DIR) --target fuzzers -j $(JOBS)
+
+# Every fuzz target once over its seeds and regression inputs: seconds, no fuzzing.
+test-fuzz: fuzzers
+	cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# Every fuzz target for FUZZ_SECONDS; prints executions and findings of each.
+fuzz: fuzzers
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_TARGETS="$(FUZZ_TARGETS)" FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz $(FUZZ_DIR)
 
 sandbox: build
 	scripts/sandbox $(RELEASE_DIR)/native/pravik

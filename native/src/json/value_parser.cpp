@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/value_stack.hpp>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <list>
@@ -73,6 +74,7 @@ class StrictHandler {
   OpenKeys keys;
   std::size_t key_count = 0;
   std::string key;         // a key that arrived in parts
+  std::string number;      // the text of a number that arrived in parts
   std::string reason;      // set when this handler refused the document
   std::size_t unread = 0;  // bytes of the refused token the parser has not counted yet
 
@@ -127,16 +129,29 @@ class StrictHandler {
     stack.push_key(s);
     return true;
   }
-  bool on_number_part(bj::string_view, bj::error_code&) { return true; }
+  bool on_number_part(bj::string_view s, bj::error_code&) {
+    number.append(s.data(), s.size());
+    return true;
+  }
   bool on_int64(std::int64_t i, bj::string_view, bj::error_code&) {
+    number.clear();
     stack.push_int64(i);
     return true;
   }
   bool on_uint64(std::uint64_t u, bj::string_view, bj::error_code&) {
+    number.clear();
     stack.push_uint64(u);
     return true;
   }
-  bool on_double(double d, bj::string_view, bj::error_code& ec) {
+  bool on_double(double d, bj::string_view s, bj::error_code& ec) {
+    // Boost.JSON 1.81 may miss the nearest double by a unit in the last place (23 digits such as
+    // 12345678901230564890123); the record reader rounds correctly, and so must this. Out of range
+    // the library's reading stands: zero below, infinity above.
+    number.append(s.data(), s.size());
+    double nearest = 0;
+    const auto [end, err] = std::from_chars(number.data(), number.data() + number.size(), nearest);
+    if (err == std::errc() && end == number.data() + number.size()) d = nearest;
+    number.clear();
     if (!std::isfinite(d)) {
       reason = "number out of range";
       ec = bj::error::exponent_overflow;

@@ -231,13 +231,19 @@ TEST(Read, TypesAndReasonTexts) {
 
 TEST(Read, NumbersFollowTheJsonGrammar) {
   // The record reader's own number scanner agrees with the whole-document parser.
-  for (std::string_view text :
-       {"0", "-0.5e-3", "1E+2", "123456789012345678901234567890", "1e-400"}) {
+  for (std::string_view text : {"0", "-0.5e-3", "1E+2", "123456789012345678901234567890", "1e-400",
+                                "12345678901230564890123", "0e400", "17976931348623158e292"}) {
     auto typed = pj::parse<double>(text);
     auto whole = pj::parse_strict(text);
     ASSERT_TRUE(typed && whole) << text;
     EXPECT_EQ(*typed, *pj::read<double>(*whole)) << text;
   }
+  // Every reader gives the double nearest to the text, where Boost.JSON alone reads 0e400 as not a
+  // number, 17976931348623158e292 as infinite and this one a unit in the last place too high.
+  const std::string_view list = "[12345678901230564890123]";
+  EXPECT_EQ(pj::parse_strict(list)->as_array()[0].as_double(), 1.2345678901230564e+22);
+  EXPECT_EQ(pj::parse_keeping_last(list)->as_array()[0].as_double(), 1.2345678901230564e+22);
+  EXPECT_EQ(pj::parse<std::vector<bj::value>>(list)->at(0).as_double(), 1.2345678901230564e+22);
   for (std::string_view text :
        {"01", "-01", "1.", "-", "1e", "+1", ".5", "1.5e+", "1.e5", "0x10"}) {
     EXPECT_FALSE(pj::parse<double>(text)) << text;
