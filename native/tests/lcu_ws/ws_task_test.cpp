@@ -89,6 +89,11 @@ bool subscribed(FakeProcess& fake) {
   return false;
 }
 
+bool no_clients(FakeProcess& fake) {
+  auto ws = fake.control("GET", "/ws");
+  return ws && ws->is_object() && ws->at("clients").as_array().empty();
+}
+
 lcu::LcuConnection connection_of(const FakeProcess& fake) {
   return {fake.port(), fake.text("token")};
 }
@@ -310,6 +315,8 @@ TEST_F(WsTaskTest, EndsOfAnAttemptAreReportedAndRetried) {
     }));
     task.abort();
     EXPECT_TRUE(task.handle().wait_for(10s));
+    // The next case must not find this case's socket still subscribed.
+    ASSERT_TRUE(rec.wait([&] { return no_clients(*fake_); }));
     ASSERT_TRUE(fake_->control("DELETE", "/log"));
   }
 }
