@@ -1,16 +1,19 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
-import { createAssetResolver } from "../bridge/assets";
-import { createQueryClient } from "../bridge/query-client";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, removeFakeBridge } from "../tests/fake-bridge/install";
-import { AppRoot } from "./app-root";
-import { Providers } from "./providers";
 
 afterEach(removeFakeBridge);
 
 describe("AppRoot", () => {
   it("draws the title bar, the navigation bar and the home view, and follows the client status", { timeout: 30_000 }, async () => {
+    // The page's live stores start once for the page's life; unit test files share one environment,
+    // so this test takes fresh ones that subscribe to its own fake bridge.
+    vi.resetModules();
     const fake = installFakeBridge();
+    const { createAssetResolver } = await import("../bridge/assets");
+    const { createQueryClient } = await import("../bridge/query-client");
+    const { AppRoot } = await import("./app-root");
+    const { Providers } = await import("./providers");
     const { container } = render(
       <Providers client={createQueryClient()} resolver={createAssetResolver()}>
         <AppRoot />
