@@ -61,8 +61,31 @@ const runePages = async (view: OpenedPage) => (await view.fake.calls("lcu_apply_
 
 async function importAndWait(view: OpenedPage, state: "ok" | "error") {
   const button = view.page.getByRole("button", { name: "Import to client" });
+  // Watched inside the page on every change of the button: the look lasts a second or two, which a
+  // poll from the test on a busy machine can miss.
+  await view.page.evaluate((wanted) => {
+    const seen = () => document.querySelector("[data-slot=import-button]")?.getAttribute("data-state") === wanted;
+    const flags = window as unknown as { __importLookSeen?: Promise<void> };
+    flags.__importLookSeen = new Promise<void>((resolve) => {
+      const observer = new MutationObserver(() => {
+        if (!seen()) return;
+        observer.disconnect();
+        resolve();
+      });
+      observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ["data-state"] });
+    });
+  }, state);
   await button.click();
-  await eventually(() => button.getAttribute("data-state"), (s) => s === state, { what: `the import's ${state} look` });
+  const waited = view.page.evaluate(() => (window as unknown as { __importLookSeen?: Promise<void> }).__importLookSeen);
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`the import's ${state} look did not show within 30 s`)), 30_000);
+  });
+  try {
+    await Promise.race([waited, late]);
+  } finally {
+    clearTimeout(timer);
+  }
   return button;
 }
 
