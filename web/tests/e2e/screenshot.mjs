@@ -5,23 +5,9 @@ import { execFile } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { promisify } from "node:util";
+import { largestWindow } from "../../../bench/proc_tree.mjs";
 
 const run = promisify(execFile);
-
-// The program's largest visible window (its class is the executable's name; menus and tooltips
-// are smaller).
-async function programWindow() {
-  const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--class", "^pravik$"]).catch(() => ({ stdout: "" }));
-  let best = null;
-  for (const id of stdout.split(/\s+/).filter(Boolean)) {
-    const geometry = await run("xdotool", ["getwindowgeometry", "--shell", id]).catch(() => null);
-    if (!geometry) continue;
-    const width = Number(/WIDTH=(\d+)/.exec(geometry.stdout)?.[1] ?? 0);
-    const height = Number(/HEIGHT=(\d+)/.exec(geometry.stdout)?.[1] ?? 0);
-    if (!best || width * height > best.width * best.height) best = { id, width, height };
-  }
-  return best;
-}
 
 // Grey-level spread and the number of distinct colours of an RGB buffer.
 export function pixelSpread(rgb) {
@@ -52,7 +38,7 @@ export async function shootView(session, { dir, name, texts }) {
   });
   // Two frames, so that what the DOM holds has been painted.
   await session.executeAsync("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
-  const window = await programWindow();
+  const window = await largestWindow("^pravik$");
   if (!window) throw new Error("no visible window on the display");
   fs.mkdirSync(dir, { recursive: true });
   const file = path.join(dir, `${name}.png`);

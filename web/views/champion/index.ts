@@ -6,7 +6,7 @@ export { ChampionSummary, type ChampionSummaryProps } from "./champion-summary";
 export { RuneEditor, type RuneEditorProps } from "./rune-editor";
 export { SpellsAndSkillOrder, type SpellsAndSkillOrderProps } from "./spells-and-skill-order";
 export { SpellPicker, type SpellPickerProps } from "./spell-picker";
-export { ItemBuildPanel, type ItemBuildPanelProps, type LaterItemSlot } from "./item-build-panel";
+export { ItemBuildPanel, ItemRow, type ItemBuildPanelProps, type LaterItemSlot } from "./item-build-panel";
 export { MatchupsCard, type MatchupsCardProps } from "./matchups-card";
 export { ImportButton, IMPORT_ERROR_MS, IMPORT_OK_MS, type ImportButtonProps, type ImportState } from "./import-button";
 export { TooltipCard, type TooltipCardProps } from "./tooltip-card";

@@ -19,7 +19,8 @@ export interface ItemBuildPanelProps {
   enemyBuild?: ReactNode;
 }
 
-function ItemRow({ title, children }: { title: string; children: ReactNode }) {
+// A titled row of item pictures.
+export function ItemRow({ title, children }: { title: string; children: ReactNode }) {
   return (
     <section aria-label={title} className="flex flex-col gap-2">
       <h4 className="text-xs font-medium tracking-wide text-muted-foreground uppercase">{title}</h4>

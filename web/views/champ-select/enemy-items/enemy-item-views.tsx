@@ -1,12 +1,13 @@
 // The pieces of the items against the enemy team: a ranked option of the whole team, one enemy's
 // own item slots, and the compact recommendation handed to the build panel.
 import { ChevronRight } from "lucide-react";
-import { Fragment, type ReactNode } from "react";
+import { Fragment } from "react";
 import type { ItemOption, OpponentBuildReply, StatsItem } from "../../../bridge/types";
 import { roleLabel } from "../../../filters/roles";
 import { cn } from "../../../ui/cn";
 import { ChampionImage, ItemImage } from "../../../ui/game-images";
 import { Tooltip, TooltipContent, TooltipTrigger } from "../../../ui/tooltip";
+import { ItemRow } from "../../champion";
 import { OPTIONS_KEPT, SMALL_SAMPLE_GAMES, type EnemyItemChoice, type EnemyItemSlot } from "./aggregate-enemy-items";
 
 const count = (n: number) => n.toLocaleString();
@@ -118,15 +119,6 @@ export function OpponentItemSlots({ reply }: { reply: OpponentBuildReply }) {
 }
 
 const LATER_LABELS: Readonly<Record<number, string>> = { 4: "4th", 5: "5th", 6: "6th" };
-
-function ItemRow({ title, children }: { title: string; children: ReactNode }) {
-  return (
-    <section aria-label={title} className="flex flex-col gap-2">
-      <h4 className="text-xs font-medium tracking-wide text-muted-foreground uppercase">{title}</h4>
-      <div className="flex flex-wrap items-center gap-1.5">{children}</div>
-    </section>
-  );
-}
 
 // The first choice of slots 1 to 3 as the core build, the later slots as alternatives.
 export function RecommendedEnemyItems({ slots }: { slots: readonly EnemyItemSlot[] }) {
