@@ -9,7 +9,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
-import { startWindowHarness } from "../window/harness.mjs";
+import { startWindowHarness, until as untilWithin } from "../window/harness.mjs";
 import { shootView } from "./screenshot.mjs";
 
 // The champion-select view marks its root with this once it is the real view (the placeholder
@@ -24,17 +24,8 @@ const HOSTILE_DESCRIPTION =
   `<mainText><stats><attention>10</attention> Attack Damage</stats><br>` +
   `<img src=x onerror="window.${INJECTED}='img'"><script>window.${INJECTED}='script'</script>Marked by the test.</mainText>`;
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-async function until(probe, { timeoutMs = 60_000, what = "the condition" } = {}) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`${what} did not hold within ${timeoutMs} ms`);
-    await sleep(200);
-  }
-}
+const until = (probe, options = {}) => untilWithin(probe, { intervalMs: 200, ...options });
 
 // The WebDriver id of the first element a selector finds, waiting for it.
 async function element(session, selector, { timeoutMs = 60_000 } = {}) {

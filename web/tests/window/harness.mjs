@@ -19,7 +19,18 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const FAKES = path.resolve(process.env.PRAVIK_FAKES_DIR ?? path.join(here, "../../../native/tests/fakes"));
 const { ensurePki, freePort, startFake } = await import(path.join(FAKES, "lib/index.mjs"));
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The first truthy value of `probe`, asked every `intervalMs` until `timeoutMs` have passed.
+export async function until(probe, { timeoutMs = 60_000, what = "the condition", intervalMs = 100 } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`${what} did not hold within ${timeoutMs} ms (last: ${JSON.stringify(value)})`);
+    await sleep(intervalMs);
+  }
+}
 // The program's data directory is named by its identifier, under XDG_DATA_HOME.
 const APP_IDENTIFIER = "com.ostrel.pravik";
 

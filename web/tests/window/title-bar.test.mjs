@@ -4,21 +4,11 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { test } from "node:test";
-import { startWindowHarness } from "./harness.mjs";
+import { sleep, startWindowHarness, until as untilWithin } from "./harness.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const x = (tool, ...args) => execFileSync(tool, args, { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] }).trim();
 
-async function until(probe, { timeoutMs = 20_000, what = "the condition" } = {}) {
-  const deadline = Date.now() + timeoutMs;
-  let last;
-  for (;;) {
-    last = await probe();
-    if (last) return last;
-    if (Date.now() > deadline) throw new Error(`${what} did not hold within ${timeoutMs} ms (last: ${JSON.stringify(last)})`);
-    await sleep(100);
-  }
-}
+const until = (probe, options = {}) => untilWithin(probe, { timeoutMs: 20_000, ...options });
 
 // A window manager for this test only; the other window tests run without one.
 async function startWindowManager(t) {

@@ -7,20 +7,10 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
-import { startWindowHarness } from "./harness.mjs";
+import { startWindowHarness, until } from "./harness.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const sha256 = (file) => crypto.createHash("sha256").update(fs.readFileSync(file)).digest("hex");
 
-async function until(probe, { timeoutMs = 60_000, what = "the condition" } = {}) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await probe();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`${what} did not hold within ${timeoutMs} ms`);
-    await sleep(100);
-  }
-}
 
 // A copy of the program for the update to replace, in a folder of the test's own.
 function programCopy(t) {
