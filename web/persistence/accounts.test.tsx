@@ -4,7 +4,7 @@ import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createLcuStatusStore } from "../bridge/live-stores";
 import { errorMessage } from "../bridge/native";
-import { createQueryClient } from "../bridge/query-client";
+import { createTestQueryClient } from "../tests/query-clients";
 import type { SummonerProfile } from "../bridge/types";
 import { installFakeBridge, recordTelemetry, removeFakeBridge, type TelemetryRecord } from "../tests/fake-bridge/install";
 import { useAccountSync, useSavedAccounts } from "./accounts";
@@ -28,13 +28,12 @@ let client: QueryClient;
 
 beforeEach(() => {
   telemetry = recordTelemetry();
-  client = createQueryClient();
+  client = createTestQueryClient();
   vi.spyOn(console, "error").mockImplementation(() => undefined);
 });
 
 afterEach(() => {
   telemetry.restore();
-  client.clear();
   removeFakeBridge();
   vi.useRealTimers();
   vi.restoreAllMocks();

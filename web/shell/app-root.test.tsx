@@ -1,8 +1,15 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
+import type { QueryClient } from "@tanstack/react-query";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, removeFakeBridge } from "../tests/fake-bridge/install";
 
-afterEach(removeFakeBridge);
+// Made from freshly imported modules, so cleared here rather than with the other tests' clients.
+let client: QueryClient | undefined;
+afterEach(() => {
+  client?.clear();
+  client = undefined;
+  removeFakeBridge();
+});
 
 describe("AppRoot", () => {
   it("draws the title bar, the navigation bar and the home view, and follows the client status", { timeout: 30_000 }, async () => {
@@ -14,8 +21,9 @@ describe("AppRoot", () => {
     const { createQueryClient } = await import("../bridge/query-client");
     const { AppRoot } = await import("./app-root");
     const { Providers } = await import("./providers");
+    client = createQueryClient();
     const { container } = render(
-      <Providers client={createQueryClient()} resolver={createAssetResolver()}>
+      <Providers client={client} resolver={createAssetResolver()}>
         <AppRoot />
       </Providers>,
     );

@@ -3,7 +3,7 @@ import { MemoryRouter, useLocation } from "react-router";
 import { QueryClientProvider } from "@tanstack/react-query";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { AssetProvider, createAssetResolver } from "../bridge/assets";
-import { createQueryClient } from "../bridge/query-client";
+import { createTestQueryClient } from "../tests/query-clients";
 import { installFakeBridge, recordTelemetry, removeFakeBridge, type TelemetryRecord } from "../tests/fake-bridge/install";
 import { PlayerSearch } from "./player-search";
 
@@ -25,7 +25,7 @@ function Where() {
 async function renderSearch(answers: Record<string, { value: unknown } | { reject: string }> = {}) {
   const fake = installFakeBridge({ answers: { lolalytics_list_champions: { value: CHAMPIONS }, ...answers } });
   render(
-    <QueryClientProvider client={createQueryClient()}>
+    <QueryClientProvider client={createTestQueryClient()}>
       <MemoryRouter>
         <AssetProvider resolver={createAssetResolver()}>
           <PlayerSearch />

@@ -3,7 +3,8 @@ import { renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installFakeBridge, recordTelemetry, removeFakeBridge, type TelemetryRecord } from "../../tests/fake-bridge/install";
-import { createQueryClient, queryKind } from "../query-client";
+import { queryKind } from "../query-client";
+import { createTestQueryClient } from "../../tests/query-clients";
 import type { ChampionEntry, ItemInfo, MatchDto } from "../types";
 import { championListQuery, normalizeChampionList } from "./champion-list";
 import { NO_BUILD_DATA, championStatsQuery } from "./champion-stats";
@@ -19,14 +20,13 @@ let client: QueryClient;
 let telemetry: TelemetryRecord;
 
 beforeEach(() => {
-  client = createQueryClient();
+  client = createTestQueryClient();
   // Keep the definitions' retry counts but not their waits.
   client.setDefaultOptions({ queries: { ...client.getDefaultOptions().queries, retryDelay: 0 } });
   telemetry = recordTelemetry();
 });
 
 afterEach(() => {
-  client.clear();
   telemetry.restore();
   removeFakeBridge();
 });

@@ -3,7 +3,7 @@ import { useNavigate, Route, Routes, type NavigateFunction } from "react-router"
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { createAssetResolver } from "../../bridge/assets";
 import { NO_BUILD_DATA } from "../../bridge/queries/champion-stats";
-import { createQueryClient } from "../../bridge/query-client";
+import { createTestQueryClient } from "../../tests/query-clients";
 import { Providers } from "../../shell/providers";
 import { installFakeBridge, recordTelemetry, removeFakeBridge, type TelemetryRecord } from "../../tests/fake-bridge/install";
 import type { FakeAnswer, FakeControl } from "../../tests/fake-bridge/fake-bridge";
@@ -34,7 +34,7 @@ function open(path: string, champion: FakeAnswer | ((args: Readonly<Record<strin
   });
   fake.answer("lolalytics_get_champion", champion);
   render(
-    <Providers client={createQueryClient()} resolver={createAssetResolver()} initialPath={path}>
+    <Providers client={createTestQueryClient()} resolver={createAssetResolver()} initialPath={path}>
       <Navigator />
       <Routes>
         <Route path={CHAMPION_ROUTE} element={<ChampionBuildView />} />

@@ -1,7 +1,7 @@
 // Loads the next page of a list while its end marker is in view, one page after another, until
 // there is none. A page that failed is not asked for again while the marker stays in view (that
 // would ask for it in a loop): only once the marker has left the view and come back, or on retry.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 
 export interface Paging {
   hasNextPage: boolean;
@@ -23,33 +23,37 @@ export function useNextPageOnView(paging: Paging): NextPageControl {
   const [inView, setInView] = useState(false);
   // The failure that leaving the view (or a retry) has set aside.
   const [cleared, setCleared] = useState(0);
-  // The failure and when the view first showed it.
-  const failure = useRef({ value: paging.failure, shownAt: 0 });
-  useEffect(() => {
-    if (failure.current.value !== paging.failure) failure.current = { value: paging.failure, shownAt: performance.now() };
-  });
+  const failure = paging.failure;
 
+  // A fresh observer for every failure: it only sees the page as it is with that failure shown, so
+  // a leave can only be one after the marker was in view with it. A busy page can report the
+  // loading rows pushing the marker away late, or only once the failure has replaced them; neither
+  // is the marker leaving.
   useEffect(() => {
-    if (!marker) {
-      setInView(false);
-      return;
-    }
+    setInView(false);
+    if (!marker) return;
+    let live = true;
+    let seen = false;
     const observer = new IntersectionObserver(
       (entries) => {
+        if (!live) return;
+        for (const entry of entries) {
+          if (entry.isIntersecting) seen = true;
+          else if (seen) setCleared(failure);
+        }
         const last = entries[entries.length - 1];
-        if (!last) return;
-        setInView(last.isIntersecting);
-        // A busy page can deliver a leave late: one from before the failure was shown (the loading
-        // rows pushing the marker away) does not set that failure aside.
-        if (!last.isIntersecting && last.time >= failure.current.shownAt) setCleared(failure.current.value);
+        if (last) setInView(last.isIntersecting);
       },
       { threshold: 0 },
     );
     observer.observe(marker);
-    return () => observer.disconnect();
-  }, [marker]);
+    return () => {
+      live = false;
+      observer.disconnect();
+    };
+  }, [marker, failure]);
 
-  const held = paging.failure !== 0 && paging.failure !== cleared;
+  const held = failure !== 0 && failure !== cleared;
   const { hasNextPage, isFetchingNextPage, fetchNextPage } = paging;
   useEffect(() => {
     // Not cancelling a fetch in progress: a second ask while one runs shares it.
@@ -57,9 +61,9 @@ export function useNextPageOnView(paging: Paging): NextPageControl {
   }, [inView, hasNextPage, isFetchingNextPage, held, fetchNextPage]);
 
   const retry = useCallback(() => {
-    setCleared(failure.current.value);
+    setCleared(failure);
     void fetchNextPage({ cancelRefetch: false });
-  }, [fetchNextPage]);
+  }, [failure, fetchNextPage]);
 
   return { markerRef: setMarker, retry };
 }

@@ -3,7 +3,7 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { createLcuStatusStore } from "../../../bridge/live-stores";
-import { createQueryClient } from "../../../bridge/query-client";
+import { createTestQueryClient } from "../../../tests/query-clients";
 import type { MatchDto, StatsRole } from "../../../bridge/types";
 import type { FakeScenario } from "../../../tests/fake-bridge/fake-bridge";
 import { installFakeBridge, removeFakeBridge } from "../../../tests/fake-bridge/install";
@@ -34,7 +34,7 @@ interface Setup {
   client?: QueryClient;
 }
 
-function setup(answers: FakeScenario["answers"], { role = "middle", client = createQueryClient() }: Setup = {}) {
+function setup(answers: FakeScenario["answers"], { role = "middle", client = createTestQueryClient() }: Setup = {}) {
   const fake = installFakeBridge({
     answers: {
       lcu_is_connected: { value: true },
@@ -77,7 +77,7 @@ describe("useChampionPool", () => {
   });
 
   it("takes the first five cached pages of the plain match history", async () => {
-    const client: QueryClient = createQueryClient();
+    const client: QueryClient = createTestQueryClient();
     const pages = [0, 10, 20, 30, 40, 50].map((start) => matchPage(start));
     client.setQueryData(["matches", "EUW1", "me", "all"], { pages, pageParams: [0, 10, 20, 30, 40, 50] });
     const { fake, hook } = setup({}, { client });
