@@ -8,14 +8,7 @@ type Scoped = Pick<ChampSelectSnapshot, "queueId" | "gameMode" | "localCellId" |
 
 export function useChampSelectPosition(snapshot: Scoped): [LaneFilterId, (position: LaneFilterId) => void] {
   const assigned = positionOf(snapshot.assignedPosition);
-  const scope = [snapshot.queueId, snapshot.gameMode, snapshot.localCellId, assigned].join(":");
-  const [state, setState] = useState({ scope, position: assigned });
-  let current = state;
-  if (current.scope !== scope) {
-    current = { scope, position: assigned };
-    setState(current);
-  }
-  return [current.position, (position) => setState({ scope, position })];
+  return useResettable(assigned, [snapshot.queueId, snapshot.gameMode, snapshot.localCellId, assigned].join(":"));
 }
 
 // A value that starts from a default and returns to it whenever the basis changes.
