@@ -67,6 +67,7 @@ after(async () => {
   await analytics?.stop();
   await update?.stop();
   if (root) fs.rmSync(root, { recursive: true, force: true });
+  if (pki) fs.rmSync(path.dirname(pki), { recursive: true, force: true });
   if (process.exitCode || process.env.PRAVIK_TEST_VERBOSE) console.error(driver?.log);
 });
 

@@ -28,7 +28,11 @@ test('a League Client whose test died goes away with its launcher', async () => 
     assert.ok(alive(info.pid) && alive(info.launcherPid));
     sh.kill('SIGKILL');
     // Generous: on a loaded machine the launcher's parent check and the child's exit both wait their turn.
-    await until(() => !alive(info.pid) && !alive(info.launcherPid), { timeoutMs: 60000 });
+    await until(() => !alive(info.pid) && !alive(info.launcherPid), { timeoutMs: 60000 }).catch((err) => {
+      // Which one stayed, in what state and under which parent: the line of each from /proc.
+      const state = (pid) => { try { return fs.readFileSync(`/proc/${pid}/stat`, 'utf8').trim(); } catch { return `${pid} gone`; } };
+      throw new Error(`${err.message}: client ${state(info.pid)}; launcher ${state(info.launcherPid)}`);
+    });
   } finally {
     sh.kill('SIGKILL');
     fs.rmSync(dir, { recursive: true, force: true });
