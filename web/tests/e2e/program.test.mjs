@@ -24,7 +24,6 @@ const HOSTILE_DESCRIPTION =
   `<mainText><stats><attention>10</attention> Attack Damage</stats><br>` +
   `<img src=x onerror="window.${INJECTED}='img'"><script>window.${INJECTED}='script'</script>Marked by the test.</mainText>`;
 
-
 const until = (probe, options = {}) => untilWithin(probe, { intervalMs: 200, ...options });
 
 // The WebDriver id of the first element a selector finds, waiting for it.

@@ -11,7 +11,6 @@ import { startWindowHarness, until } from "./harness.mjs";
 
 const sha256 = (file) => crypto.createHash("sha256").update(fs.readFileSync(file)).digest("hex");
 
-
 // A copy of the program for the update to replace, in a folder of the test's own.
 function programCopy(t) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "page-update-"));
