@@ -1,8 +1,8 @@
 // The image command against the fake CDN and mirror: a missing image downloaded, stored and then
 // served from the cache without a request; failures that store nothing and are reported under the
 // command's name; bounded downloads; one download for requests at the same time; slow downloads
-// that hold up nothing else; and the version changed or the cache cleared while a download is
-// under way.
+// and stores that hold up nothing else; and the version changed or the cache cleared while a
+// download or a store is under way.
 #include "commands/dragon/asset_fetch.hpp"
 
 #include <boost/json/serialize.hpp>
@@ -492,6 +492,190 @@ TEST_F(DownloadUnderway, ClearingMeanwhileStoresIntoTheNewCache) {
   EXPECT_EQ(requests(icon), 2u);
   EXPECT_EQ(read(version_file(root_)), "14.23.1");
   EXPECT_EQ(tree().size(), 5u);  // version.txt and the icon with its directories
+}
+
+boost::asio::awaitable<void> check_into(DragonStateWrapper& state, net::Runtime& runtime,
+                                        Result<bool>& out) {
+  out = co_await inner_dd_check_update(state, runtime);
+}
+
+boost::asio::awaitable<void> queues_into(DragonStateWrapper& state, net::Runtime& runtime,
+                                         Result<bj::value>& out) {
+  out = co_await dd_get_queues(state, runtime);
+}
+
+TEST_F(Images, StoresWaitForNoVersionCheckAndNoOtherStore) {
+  // Something under way that used to hold every store up, and how the test lets it go.
+  struct Holder {
+    std::function<void()> let_go;
+    std::function<bool()> finished;
+  };
+  struct Case {
+    std::string name;
+    std::function<Holder(DragonStateWrapper&, StoreGate&)> hold;
+  };
+  Result<bool> check = fail("not run");
+  Result<std::string> held_image = fail("not run");
+  const Case cases[] = {
+      {"a version check the CDN has not answered",
+       [&](DragonStateWrapper& state, StoreGate&) {
+         override_path("/api/versions.json", {{"action", "hold"}});
+         auto task = runtime().spawn(check_into(state, runtime(), check));
+         EXPECT_TRUE(held("/api/versions.json"));
+         return Holder{[] { release(); }, [task] { return task.wait_for(60s); }};
+       }},
+      {"another image's store",
+       [&](DragonStateWrapper& state, StoreGate& gate) {
+         gate.install(state);
+         auto task = runtime().spawn(get_into(
+             state, runtime(), descriptor(R"({"type":"ProfileIcon","icon_id":7})"), held_image));
+         EXPECT_TRUE(gate.entered());
+         return Holder{[&gate] { gate.open(); }, [task] { return task.wait_for(60s); }};
+       }},
+  };
+  const std::string burst[] = {
+      R"({"type":"ProfileIcon","icon_id":29})",
+      R"({"type":"ItemIcon","item_id":1001})",
+      R"({"type":"ChampionSplash","champion_key":"Ahri","skin_num":0})",
+      R"({"type":"CdChampionIcon","champion_id":103})",
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(fake().control("DELETE", "/override"));
+    fs::remove_all(root_);
+    write(version_file(root_), "14.23.1");
+    StoreGate gate;
+    auto state = make_state("14.23.1", 1s);
+    const Holder holder = c.hold(*state, gate);
+
+    std::vector<Result<std::string>> answers(std::size(burst), fail("not run"));
+    Result<bj::value> queues = fail("not run");
+    std::vector<net::TaskHandle> tasks;
+    for (std::size_t i = 0; i < std::size(burst); ++i) {
+      tasks.push_back(
+          runtime().spawn(get_into(*state, runtime(), descriptor(burst[i]), answers[i])));
+    }
+    tasks.push_back(runtime().spawn(queues_into(*state, runtime(), queues)));
+    // All of them are stored and answered while the holder is still under way.
+    const bool done_while_held = finish_all(tasks, 10s);
+    holder.let_go();
+    ASSERT_TRUE(holder.finished());
+    ASSERT_TRUE(finish_all(tasks, 60s));
+    EXPECT_TRUE(done_while_held);
+    for (std::size_t i = 0; i < std::size(burst); ++i) {
+      ASSERT_TRUE(answers[i]) << burst[i] << ": " << answers[i].error();
+      EXPECT_TRUE(read(*answers[i]).starts_with("\x89PNG")) << burst[i];
+    }
+    ASSERT_TRUE(queues) << queues.error();
+  }
+  ASSERT_TRUE(check) << check.error();
+  EXPECT_FALSE(*check);
+  ASSERT_TRUE(held_image) << held_image.error();
+  EXPECT_EQ(reports(), std::vector<Report>{});
+}
+
+TEST_F(Images, ChangeDuringAStoreLeavesNoImageOfTheOldCache) {
+  const std::string icon = R"({"type":"ProfileIcon","icon_id":29})";
+  const std::string splash = R"({"type":"ChampionSplash","champion_key":"Ahri","skin_num":0})";
+  const std::string old_icon = "/cdn/14.23.1/img/profileicon/29.png";
+  const std::string new_icon = "/cdn/14.24.1/img/profileicon/29.png";
+  const std::string splash_path = "/cdn/img/champion/splash/Ahri_0.jpg";
+  struct Case {
+    std::string name;
+    std::string descriptor;
+    bool new_version;  // else the cache is cleared
+    std::string file;
+    std::string source;  // what the file must hold at the end
+    std::vector<std::pair<std::string, std::size_t>> downloads;  // per path
+    std::string version_file;  // its content at the end, empty: none
+  };
+  const Case cases[] = {
+      {"new version, versioned image",
+       icon,
+       true,
+       "ddragon/versioned/profileicon/29.png",
+       new_icon,
+       {{old_icon, 1}, {new_icon, 1}},
+       "14.24.1"},
+      {"clearing, versioned image",
+       icon,
+       false,
+       "ddragon/versioned/profileicon/29.png",
+       old_icon,
+       {{old_icon, 2}},
+       "14.23.1"},
+      {"new version, unversioned image",
+       splash,
+       true,
+       "ddragon/static/splash/Ahri_0.jpg",
+       splash_path,
+       {{splash_path, 1}},
+       "14.24.1"},
+      {"clearing, unversioned image",
+       splash,
+       false,
+       "ddragon/static/splash/Ahri_0.jpg",
+       splash_path,
+       {{splash_path, 1}},
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(fake().control("DELETE", "/log"));
+    reset_cache();
+    StoreGate gate;
+    auto state = make_state();
+    gate.install(*state);
+    Result<std::string> answer = fail("not run");
+    auto request = runtime().spawn(get_into(*state, runtime(), descriptor(c.descriptor), answer));
+    ASSERT_TRUE(gate.entered());
+
+    // The change runs to its end while the store waits just before its rename.
+    EXPECT_TRUE(change_while_held(*state, gate, c.new_version));
+    ASSERT_TRUE(request.wait_for(60s));
+
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, (root_ / c.file).string());
+    for (const auto& [path, count] : c.downloads) EXPECT_EQ(requests(path), count) << path;
+    std::vector<std::string> expected{c.file + "=" + served(url(StaticService::ddragon, c.source))};
+    if (!c.version_file.empty()) expected.push_back("version.txt=" + c.version_file);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files(), expected);
+    // Nothing of the old cache is kept beside the new one either.
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+      beside.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(beside, std::vector<std::string>{"dragon_cache"});
+  }
+  EXPECT_EQ(reports(), std::vector<Report>{});
+}
+
+TEST_F(Images, StoreOvertakenOnEveryTryStoresNothingAndFails) {
+  const std::string path = "/cdn/14.23.1/img/profileicon/29.png";
+  StoreGate gate;
+  auto state = make_state();
+  gate.install(*state, 3);
+  Result<bj::value> answer = fail("not run");
+  auto request = runtime().spawn([](DragonStateWrapper& s, net::Runtime& rt,
+                                    Result<bj::value>& out) -> boost::asio::awaitable<void> {
+    out = co_await dd_get_asset(s, rt, descriptor(R"({"type":"ProfileIcon","icon_id":29})"));
+  }(*state, runtime(), answer));
+  // Each try downloads the image for the version then current and is overtaken by a clearing
+  // just before its rename.
+  for (int held = 1; held <= 3; ++held) {
+    SCOPED_TRACE(held);
+    ASSERT_TRUE(gate.entered(held));
+    EXPECT_TRUE(change_while_held(*state, gate, false));
+  }
+  ASSERT_TRUE(request.wait_for(60s));
+  ASSERT_FALSE(answer);
+  const std::string text = "Failed to store asset " + url(StaticService::ddragon, path) +
+                           ": the game-data cache kept changing";
+  EXPECT_EQ(answer.error(), text);
+  EXPECT_EQ(reports(), (std::vector<Report>{{"dd_get_asset", text}}));
+  EXPECT_EQ(requests(path), 3u);
+  EXPECT_EQ(tree(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The game-data cache store: atomic writes under failure, crash and contention, the version file,
-// clearing the versioned part, file names for messages, the layout, and the pool variants.
+// The game-data cache store: atomic writes under failure, crash and contention, writes overtaken
+// by a change of the cache, the version file, clearing the versioned part and removing a tree,
+// file names for messages, the layout, and the pool variants.
 #include "commands/dragon/cache_store.hpp"
 
 #include "commands/dragon/dragon_state.hpp"
@@ -16,6 +17,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -174,6 +176,59 @@ TEST_F(CacheStoreTest, ReportsEachFailingStep) {
   EXPECT_TRUE(r.error().starts_with("commit cache file: ")) << r.error();
   EXPECT_EQ(read(root_ / "occupied" / "inside"), "kept");
   EXPECT_TRUE(temporaries(root_).empty());
+}
+
+TEST_F(CacheStoreTest, ConditionalWriteOvertakenLeavesNothingInTheCache) {
+  // When the content stops being current: the calls of `current` answer yes until then.
+  struct Case {
+    std::string name;
+    int yes;                 // calls answered yes
+    bool clear_at_last_yes;  // the versioned tree is cleared and its directory made again then
+    bool target_dir_exists;  // as it is when the write ends
+  };
+  const Case cases[] = {
+      {"before anything is made", 0, false, false},
+      {"just before the rename", 1, false, true},
+      {"between the last check and the rename", 2, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_);
+    const fs::path dir = versioned_dir(root_) / "item";
+    const fs::path target = dir / "1001.png";
+    int calls = 0;
+    const std::function<bool()> current = [&] {
+      if (++calls > c.yes) return false;
+      if (calls == c.yes && c.clear_at_last_yes) {
+        clear_versioned_cache(root_);
+        fs::create_directories(dir);  // as a store of the next cache makes it
+      }
+      return true;
+    };
+    auto written = atomic_write_if(target, "old version's icon", current);
+    ASSERT_TRUE(written.has_value()) << written.error();
+    EXPECT_EQ(*written, Commit::superseded);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(fs::exists(dir), c.target_dir_exists);
+    if (fs::exists(dir)) {
+      EXPECT_TRUE(fs::is_empty(dir));
+    }
+    EXPECT_EQ(fs::exists(root_ / "ddragon" / "versioned.old"), false);
+  }
+
+  const auto target = root_ / "queues.json";
+  auto written = atomic_write_if(target, "current", [] { return true; });
+  ASSERT_TRUE(written.has_value()) << written.error();
+  EXPECT_EQ(*written, Commit::stored);
+  EXPECT_EQ(read(target), "current");
+}
+
+TEST_F(CacheStoreTest, RemovesATreeAfterMovingItAside) {
+  EXPECT_FALSE(remove_tree(root_ / "absent"));
+  write(root_ / "tree" / "a" / "b.png", "png");
+  write(root_ / "tree.old" / "left.png", "left by a run that ended midway");
+  EXPECT_FALSE(remove_tree(root_ / "tree"));
+  EXPECT_TRUE(fs::is_empty(root_));
 }
 
 TEST_F(CacheStoreTest, ReadsTheCachedVersionTrimmed) {

@@ -2,7 +2,7 @@
 // store and serve; damaged cache files reported, removed and downloaded again; documents judged
 // by their body whatever the status; failures that leave the cache as it was; a store that
 // fails; and stores tied to the version they were fetched for, with the cache flipped or
-// cleared while a download is under way.
+// cleared while a download or the store itself is under way.
 #include "commands/dragon/cached_json.hpp"
 
 #include <atomic>
@@ -284,6 +284,42 @@ TEST_F(DownloadUnderway, ClearingMeanwhileLeavesNoFileBehind) {
   EXPECT_EQ(*served, fake_queues);
   EXPECT_TRUE(fs::is_directory(root_));
   EXPECT_EQ(tree(), std::vector<std::string>{});  // neither the list nor a temporary file
+}
+
+boost::asio::awaitable<void> load_into(DragonStateWrapper& state, net::Runtime& runtime,
+                                       Result<Queues>& out) {
+  out = co_await load_queues(state, runtime);
+}
+
+TEST_F(QueueList, ChangeDuringAStoreKeepsTheOldDataOut) {
+  struct Case {
+    std::string name;
+    bool new_version;  // else the cache is cleared
+    std::vector<std::string> tree;
+  };
+  const Case cases[] = {
+      {"new version", true, {"ddragon/", "version.txt=14.24.1"}},
+      {"clearing", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_cache();
+    StoreGate gate;
+    auto state = make_state();
+    gate.install(*state);
+    Result<Queues> served = fail("not run");
+    auto load = runtime().spawn(load_into(*state, runtime(), served));
+    ASSERT_TRUE(gate.entered());
+
+    // The change runs to its end while the store waits just before its rename.
+    EXPECT_TRUE(change_while_held(*state, gate, c.new_version));
+    ASSERT_TRUE(load.wait_for(60s));
+
+    ASSERT_TRUE(served) << served.error();
+    EXPECT_EQ(*served, fake_queues);  // the caller still gets what it downloaded
+    EXPECT_EQ(tree(), c.tree);
+    EXPECT_EQ(reports(), std::vector<Report>{});
+  }
 }
 
 }  // namespace

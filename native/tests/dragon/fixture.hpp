@@ -24,6 +24,7 @@
 #include "commands/dragon/cache_store.hpp"
 #include "commands/dragon/dragon_state.hpp"
 #include "commands/dragon/static_data.hpp"
+#include "commands/dragon/version.hpp"
 #include "lib/telemetry.hpp"
 #include "net/http_client.hpp"
 #include "net/runtime.hpp"
@@ -82,6 +83,71 @@ struct Report {
 
 inline std::ostream& operator<<(std::ostream& out, const Report& r) {
   return out << r.scope << ": " << r.message;
+}
+
+// Holds each of the first `holds` stores of cache content that reach their rename (the state's
+// store hook, on the pool) until the test lets it go; every later store passes.
+class StoreGate {
+ public:
+  void install(DragonStateWrapper& state, int holds = 1) {
+    holds_ = holds;
+    state.store_hooks().before_rename = [this]() -> Result<void> {
+      std::unique_lock lock(mutex_);
+      if (arrived_ >= holds_) return {};
+      const int me = ++arrived_;
+      changed_.notify_all();
+      changed_.wait_for(lock, 60s, [&] { return released_ >= me; });
+      return {};
+    };
+  }
+  // Whether the n-th held store (from 1) has arrived.
+  bool entered(int n = 1) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 30s, [&] { return arrived_ >= n; });
+  }
+  // Lets the held store that arrived first among those still held go on.
+  void open() {
+    std::lock_guard lock(mutex_);
+    ++released_;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int holds_ = 0;
+  int arrived_ = 0;
+  int released_ = 0;
+};
+
+// Waits for every task, all within one bound; true when all finished.
+inline bool finish_all(const std::vector<net::TaskHandle>& tasks,
+                       std::chrono::steady_clock::duration bound) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  for (const auto& t : tasks) {
+    const auto left = until - std::chrono::steady_clock::now();
+    if (!t.wait_for(std::max<std::chrono::steady_clock::duration>(left, 0s))) return false;
+  }
+  return true;
+}
+
+// A version change (dd_check_update, which must find the CDN's version new) or a clearing of the
+// cache.
+inline boost::asio::awaitable<void> change_cache(DragonStateWrapper& state, net::Runtime& runtime,
+                                                 bool new_version,
+                                                 std::shared_ptr<Result<void>> out) {
+  if (!new_version) {
+    *out = co_await inner_dd_clear_cache(state, runtime);
+    co_return;
+  }
+  auto changed = co_await inner_dd_check_update(state, runtime);
+  if (!changed) {
+    *out = std::move(changed).take_error();
+  } else if (!*changed) {
+    *out = fail("the version did not change");
+  } else {
+    *out = Result<void>{};
+  }
 }
 
 class GameDataTest : public ::testing::Test {
@@ -213,6 +279,27 @@ class GameDataTest : public ::testing::Test {
   }
   static bool checked(DragonStateWrapper& state) {
     return state.with_inner([](const DragonState& s) { return s.version_check_time.has_value(); });
+  }
+
+  // The CDN's list as at start and a cache that holds only its version.
+  void reset_cache() {
+    set_versions(default_versions());
+    fs::remove_all(root_);
+    write(version_file(root_), "14.23.1");
+  }
+
+  // Runs a version change (the CDN's list moved to 14.24.1 first) or a clearing of the cache
+  // while the gate holds a store, then lets the store go; true when the change ran to its end
+  // while the store was still held.
+  static bool change_while_held(DragonStateWrapper& state, StoreGate& gate, bool new_version) {
+    if (new_version) set_versions({"14.24.1", "14.23.1"});
+    auto changed = std::make_shared<Result<void>>(fail("not run"));
+    auto task = runtime().spawn(change_cache(state, runtime(), new_version, changed));
+    const bool ended_while_held = task.wait_for(10s);
+    gate.open();
+    EXPECT_TRUE(task.wait_for(60s));
+    EXPECT_TRUE(*changed) << (*changed ? "" : changed->error());
+    return ended_while_held;
   }
 
   // Scripted answer of the fake for one path (see tests/fakes/README.md, POST /override).

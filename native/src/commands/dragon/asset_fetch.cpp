@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "commands/dragon/cache_store.hpp"
-#include "commands/dragon/pool_job.hpp"
+#include "commands/dragon/ticketed_store.hpp"
 #include "commands/dragon/version.hpp"
 #include "common/utf8.hpp"
 
@@ -16,32 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A download whose version was replaced before its store is done again this many times at most;
-// the last one is stored whatever happened meanwhile.
+// A store overtaken by a version change or a clearing of the cache is tried again this many times
+// at most (a versioned image downloaded again for the version then current).
 constexpr int max_rounds = 3;
 
 // Anything at the path counts, file or directory, links followed; any failure counts as absent.
 bool present(const fs::path& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
-}
-
-// Stores the bytes under fetch_lock. With a version: only while the state holds that version
-// (false: not stored).
-boost::asio::awaitable<Result<bool>> store_asset(DragonStateWrapper& state, net::Runtime& runtime,
-                                                 fs::path path, std::string bytes,
-                                                 std::optional<std::string> version) {
-  auto held = co_await state.fetch_lock().lock();
-  if (version) {
-    const bool current =
-        state.with_inner([&](const DragonState& s) { return s.version == *version; });
-    if (!current) co_return false;
-  }
-  auto written =
-      co_await pool_job(runtime, "asset write task", [&] { return atomic_write(path, bytes); });
-  if (!written) co_return std::move(written).take_error();
-  if (!*written) co_return std::move(*written).take_error();
-  co_return true;
 }
 
 }  // namespace
@@ -66,35 +48,49 @@ boost::asio::awaitable<Result<std::string>> download_asset(net::HttpClient clien
 
 boost::asio::awaitable<Result<void>> fetch_and_cache(DragonStateWrapper& state,
                                                      net::Runtime& runtime, AssetRequest request,
-                                                     fs::path path, std::string version) {
+                                                     fs::path path, ResolvedVersion version) {
   const bool versioned = is_versioned(request);
-  for (int round = 1;; ++round) {
+  std::string url;
+  std::optional<std::string> bytes;
+  for (int round = 1; round <= max_rounds; ++round) {
+    if (round > 1) {
+      // The change that overtook the store holds fetch_lock until it is over.
+      { auto over = co_await state.fetch_lock().lock(); }
+      if (versioned) {
+        auto next = co_await resolve_version_with_ticket(state, runtime);
+        if (!next) co_return std::move(next).take_error();
+        version = std::move(*next);
+        bytes.reset();
+      }
+    }
     // A request that finished just before this one joined may have stored it.
     if (present(path)) co_return Result<void>{};
-    auto url = remote_url(request, version);
-    if (!url)
-      co_return fail("Failed to fetch asset " + remote_source(request, version).path + ": " +
-                     url.error());
-    auto bytes = co_await download_asset(state_parts(state).client, std::move(*url));
-    if (!bytes) co_return std::move(bytes).take_error();
-
-    std::optional<std::string> tied;
-    if (versioned && round < max_rounds) tied = version;
-    auto stored = co_await store_asset(state, runtime, path, std::move(*bytes), std::move(tied));
+    if (!bytes) {
+      auto address = remote_url(request, version.text);
+      if (!address) {
+        co_return fail("Failed to fetch asset " + remote_source(request, version.text).path + ": " +
+                       address.error());
+      }
+      url = std::move(*address);
+      auto got = co_await download_asset(state_parts(state).client, url);
+      if (!got) co_return std::move(got).take_error();
+      bytes = std::move(*got);
+    }
+    // A versioned image belongs to the cache of the version it was downloaded for; any other
+    // goes into the cache as it is when its store begins.
+    const CacheTicket ticket = versioned ? version.ticket : state.ticket();
+    auto stored =
+        co_await store_with_ticket(state, runtime, "asset write task", path, *bytes, ticket);
     if (!stored) co_return std::move(stored).take_error();
-    if (*stored) co_return Result<void>{};
-
-    // The version changed (or the cache was cleared) during the download: the image of the
-    // version now current is the one to keep.
-    auto next = co_await resolve_version(state, runtime);
-    if (!next) co_return std::move(next).take_error();
-    version = std::move(*next);
+    if (!*stored) co_return std::move(*stored).take_error();
+    if (**stored == Commit::stored) co_return Result<void>{};
   }
+  co_return fail("Failed to store asset " + url + ": the game-data cache kept changing");
 }
 
 boost::asio::awaitable<Result<std::string>> get_asset(DragonStateWrapper& state,
                                                       net::Runtime& runtime, AssetRequest request) {
-  auto version = co_await resolve_version(state, runtime);
+  auto version = co_await resolve_version_with_ticket(state, runtime);
   if (!version) co_return std::move(version).take_error();
   // Only the root: the client is taken when a download needs it, so a cached image costs no
   // copy of it.

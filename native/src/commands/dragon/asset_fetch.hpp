@@ -9,11 +9,13 @@
 // ("Asset fetch returned 404 Not Found: {url}") stores nothing. Requests for one file at the same
 // time share one download and its outcome.
 //
-// The store is tied to the version like the cache-first loader's: it runs under fetch_lock, so a
-// version change or a clearing of the cache never meets a write half done, and a versioned image
-// is stored only while the state still holds the version it was downloaded for. When the version
-// moved on meanwhile, the image is downloaded again for the new one. Only the store waits for
-// fetch_lock; the download itself holds no lock, so a slow image holds up no other command.
+// No lock is held across a download or a store, so a slow image holds up no other command and
+// images are stored side by side. A store is tied to the cache its image belongs to (a ticket, see
+// ticketed_store.hpp): a versioned image to the cache of the version it was downloaded for, any
+// other to the cache as it is when its store begins. When a version change or a clearing of the
+// cache overtakes it, nothing of it stays; once the change is over a versioned image is downloaded
+// again for the version then current and any other stored again, at most three times in all
+// ("Failed to store asset {url}: the game-data cache kept changing").
 #include <boost/asio/awaitable.hpp>
 
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "commands/dragon/asset_request.hpp"
 #include "commands/dragon/download.hpp"
 #include "commands/dragon/dragon_state.hpp"
+#include "commands/dragon/version.hpp"
 #include "common/result.hpp"
 #include "net/http_client.hpp"
 #include "net/runtime.hpp"
@@ -40,7 +43,7 @@ boost::asio::awaitable<Result<std::string>> download_asset(net::HttpClient clien
 boost::asio::awaitable<Result<void>> fetch_and_cache(DragonStateWrapper& state,
                                                      net::Runtime& runtime, AssetRequest request,
                                                      std::filesystem::path path,
-                                                     std::string version);
+                                                     ResolvedVersion version);
 
 // The path of the image's file as text. The version is resolved first, for every request, cached
 // or not. "Invalid UTF-8 in cache path" when the path is not UTF-8 (a download stays stored).

@@ -142,13 +142,25 @@ fs::path cdragon_dir(const fs::path& root) {
   return root / "cdragon";
 }
 
-Result<void> atomic_write(const fs::path& target, std::string_view bytes,
-                          const AtomicWriteHooks& hooks) {
+namespace {
+
+// The write of atomic_write and atomic_write_if; without `current` nothing is superseded.
+Result<Commit> write_through_temporary(const fs::path& target, std::string_view bytes,
+                                       const std::function<bool()>* current,
+                                       const AtomicWriteHooks& hooks) {
+  const auto still_current = [&] { return current == nullptr || (*current)(); };
+  // A failure of a write whose cache has been replaced meanwhile is that replacement's doing.
+  const auto failed = [&](std::string text) -> Result<Commit> {
+    if (!still_current()) return Commit::superseded;
+    return Error{std::move(text)};
+  };
+  if (!still_current()) return Commit::superseded;
+
   const Split where = split(target);
   if (!where.parent.empty()) {
     std::error_code ec;
     fs::create_directories(where.parent, ec);
-    if (ec) return Error{"create cache dir: " + ec.message()};
+    if (ec) return failed("create cache dir: " + ec.message());
   }
   if (!where.name || !utf8::is_valid(where.name->native())) return Error{"invalid cache file name"};
   const std::string name = where.name->native();
@@ -160,31 +172,53 @@ Result<void> atomic_write(const fs::path& target, std::string_view bytes,
     const std::uint64_t n = tmp_counter.fetch_add(1);
     tmp = where.parent / (name + "." + std::to_string(n) + ".tmp");
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return Error{"write cache tmp: " + os_text(errno)};
+    if (fd < 0 && errno != EEXIST) return failed("write cache tmp: " + os_text(errno));
   }
-  if (fd < 0) return Error{"write cache tmp: " + os_text(EEXIST)};
+  if (fd < 0) return failed("write cache tmp: " + os_text(EEXIST));
 
   int error = write_all(fd, bytes);
   // close() reports late write errors on some file systems.
   if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
   if (error != 0) {
     ::unlink(tmp.c_str());
-    return Error{"write cache tmp: " + os_text(error)};
+    return failed("write cache tmp: " + os_text(error));
   }
   if (hooks.before_rename) {
     if (auto go = hooks.before_rename(); !go) {
       ::unlink(tmp.c_str());
-      return Error{"commit cache file: " + go.error()};
+      return failed("commit cache file: " + go.error());
     }
+  }
+  // From here to the rename a change of the cache may still begin; it moves the tree aside before
+  // deleting it (remove_tree), so this rename then finds no temporary file or lands in the tree
+  // being deleted, never in the cache that follows.
+  if (!still_current()) {
+    ::unlink(tmp.c_str());
+    return Commit::superseded;
   }
   // The directory is not synced: after a power loss the old file is as good as the new one
   // for a cache, and the synced temporary never shows as a half-written target.
   if (::rename(tmp.c_str(), final_path.c_str()) != 0) {
     const int code = errno;
     ::unlink(tmp.c_str());
-    return Error{"commit cache file: " + os_text(code)};
+    return failed("commit cache file: " + os_text(code));
   }
+  return Commit::stored;
+}
+
+}  // namespace
+
+Result<void> atomic_write(const fs::path& target, std::string_view bytes,
+                          const AtomicWriteHooks& hooks) {
+  auto written = write_through_temporary(target, bytes, nullptr, hooks);
+  if (!written) return std::move(written).take_error();
   return {};
+}
+
+Result<Commit> atomic_write_if(const fs::path& target, std::string_view bytes,
+                               const std::function<bool()>& current,
+                               const AtomicWriteHooks& hooks) {
+  return write_through_temporary(target, bytes, &current, hooks);
 }
 
 std::string cache_file_name(const fs::path& path) {
@@ -205,9 +239,23 @@ std::optional<std::string> read_cached_version(const fs::path& root) {
   return trim(*text);
 }
 
+std::error_code remove_tree(const fs::path& dir) {
+  const fs::path aside = dir.parent_path() / (dir.filename().native() + ".old");
+  std::error_code ec;
+  fs::remove_all(aside, ec);  // what a run that ended midway left
+  if (::rename(dir.c_str(), aside.c_str()) == 0) {
+    fs::remove_all(aside, ec);
+    return ec;
+  }
+  if (errno == ENOENT) return {};
+  ec.clear();
+  fs::remove_all(dir, ec);
+  return ec;
+}
+
 void clear_versioned_cache(const fs::path& root) {
-  std::error_code ignored;  // what a failed deletion leaves stays, as documented
-  fs::remove_all(versioned_dir(root), ignored);
+  // What a failed deletion leaves stays, as documented.
+  (void)remove_tree(versioned_dir(root));
 }
 
 boost::asio::awaitable<Result<void>> atomic_write(net::Runtime& runtime, fs::path target,

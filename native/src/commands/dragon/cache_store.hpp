@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace pravik::dragon {
 
@@ -46,6 +47,16 @@ struct AtomicWriteHooks {
 Result<void> atomic_write(const fs::path& target, std::string_view bytes,
                           const AtomicWriteHooks& hooks = {});
 
+enum class Commit { stored, superseded };
+
+// atomic_write for content worth keeping only while `current` says so. It is asked before
+// anything is made and again after the hooks, just before the rename; a no ends the write as
+// superseded with its temporary file removed. A failure once it says no is superseded too: the
+// cache the content was meant for is gone.
+Result<Commit> atomic_write_if(const fs::path& target, std::string_view bytes,
+                               const std::function<bool()>& current,
+                               const AtomicWriteHooks& hooks = {});
+
 // The path's last component for messages, or "?" when it has none or it is not UTF-8.
 std::string cache_file_name(const fs::path& path);
 
@@ -56,7 +67,14 @@ std::optional<std::string> read_text_file(const fs::path& path);
 // unreadable or not UTF-8. An empty file gives an empty text.
 std::optional<std::string> read_cached_version(const fs::path& root);
 
-// Deletes "ddragon/versioned" under the root with all it holds; errors are ignored.
+// Deletes the directory with all it holds once one rename has moved it aside ("<name>.old"
+// beside it, first removed when an earlier run left it): a store still under way then neither
+// adds to the tree being deleted nor puts its file back, since it names its temporary file and
+// its target by path. Where the move fails, the directory is deleted in place. A directory that
+// does not exist is no error.
+std::error_code remove_tree(const fs::path& dir);
+
+// Deletes "ddragon/versioned" under the root with all it holds (remove_tree); errors are ignored.
 void clear_versioned_cache(const fs::path& root);
 
 boost::asio::awaitable<Result<void>> atomic_write(net::Runtime& runtime, fs::path target,

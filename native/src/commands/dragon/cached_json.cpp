@@ -4,6 +4,7 @@
 
 #include "commands/dragon/cache_store.hpp"
 #include "commands/dragon/pool_job.hpp"
+#include "commands/dragon/ticketed_store.hpp"
 #include "lib/log.hpp"
 #include "lib/telemetry.hpp"
 
@@ -38,13 +39,9 @@ boost::asio::awaitable<void> drop_corrupt_cache_file(net::Runtime& runtime,
 boost::asio::awaitable<Result<void>> store_cache_file(DragonStateWrapper& state,
                                                       net::Runtime& runtime, CacheFile file,
                                                       std::string bytes) {
-  auto held = co_await state.fetch_lock().lock();
-  const bool current =
-      state.with_inner([&](const DragonState& s) { return s.version == file.version; });
-  // The version changed (or the cache was cleared) while this was downloading.
-  if (!current) co_return Result<void>{};
-  auto written = co_await pool_job(runtime, "cache write task",
-                                   [&] { return atomic_write(file.path, bytes); });
+  // Superseded (a version change or a clearing of the cache overtook it): nothing is stored.
+  auto written = co_await store_with_ticket(state, runtime, "cache write task", file.path,
+                                            std::move(bytes), file.ticket);
   if (!written) co_return std::move(written).take_error();
   if (!*written) {
     complain("cache write failed for " + cache_file_name(file.path) + ": " + written->error());

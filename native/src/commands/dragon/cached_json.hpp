@@ -21,10 +21,10 @@
 // same way ("cache write failed for {name}: {why}") and does not fail the call. Pool jobs that
 // end abnormally fail it: "cache read task: {}", "cache write task: {}".
 //
-// The store is tied to the version the content was fetched for: it runs under fetch_lock, which
-// every version change and cache clearing holds, and only while the state still holds that
-// version. A download that finishes after a change is returned but not stored, so the cache never
-// holds old data under the new version, and clearing never meets a write half done.
+// The store is tied to the cache of the version the content was fetched for (a ticket, see
+// ticketed_store.hpp) and takes no lock, so it waits neither for a version check nor for other
+// stores. Content that a version change or a clearing of the cache overtakes, during its download
+// or its store, is returned but not stored: the cache never holds old data under the new version.
 #include <boost/asio/awaitable.hpp>
 
 #include <exception>
@@ -45,7 +45,7 @@ namespace pravik::dragon {
 
 struct CacheFile {
   std::filesystem::path path;  // the cache root joined with the loader's relative name
-  std::string version;         // the game-data version its content belongs to
+  CacheTicket ticket;          // of the cache of the version its content belongs to
 };
 
 namespace detail {
@@ -96,12 +96,12 @@ boost::asio::awaitable<Result<T>> cached_json(DragonStateWrapper& state, net::Ru
 template <class T, class Fetch>
 boost::asio::awaitable<Result<T>> load_cached(DragonStateWrapper& state, net::Runtime& runtime,
                                               std::filesystem::path relative_path, Fetch fetch) {
-  auto version = co_await resolve_version(state, runtime);
+  auto version = co_await resolve_version_with_ticket(state, runtime);
   if (!version) co_return std::move(version).take_error();
   auto parts = state_parts(state);
-  CacheFile file{parts.cache_dir / relative_path, *version};
+  CacheFile file{parts.cache_dir / relative_path, version->ticket};
   auto fetch_for_version = [&fetch, &version](net::HttpClient client) {
-    return fetch(std::move(client), *version);
+    return fetch(std::move(client), version->text);
   };
   co_return co_await cached_json<T>(state, runtime, std::move(file), std::move(parts.client),
                                     fetch_for_version);

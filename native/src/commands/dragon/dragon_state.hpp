@@ -1,13 +1,19 @@
 // The game-data service's shared state: cache root, current version, time of the last version
 // check and the shared HTTP client, behind a short-held mutex, plus the asynchronous lock that
 // serialises the slow paths (version resolution, update check, cache clearing).
+//
+// Stores of fetched content (images, data files) take neither lock across their work: each holds
+// a ticket of the cache generation its content was fetched in and commits only while the state
+// still admits it, so they run side by side and never wait for a version check.
 #pragma once
 
+#include "commands/dragon/cache_store.hpp"
 #include "commands/dragon/single_flight.hpp"
 #include "net/async_mutex.hpp"
 #include "net/http_client.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -22,6 +28,14 @@ struct DragonState {
   std::optional<std::string> version;
   std::optional<std::chrono::steady_clock::time_point> version_check_time;
   net::HttpClient client;  // shares the connection pool of the client it was copied from
+  // Counts the changes of the cache's content: odd while a version change or a clearing does its
+  // file work (under fetch_lock), even otherwise.
+  std::uint64_t generation = 0;
+};
+
+// What a store of fetched content holds: the generation of the cache its content belongs to.
+struct CacheTicket {
+  std::uint64_t generation = 0;
 };
 
 class DragonStateWrapper {
@@ -43,14 +57,25 @@ class DragonStateWrapper {
 
   net::AsyncMutex& fetch_lock() { return fetch_lock_; }
 
+  // A ticket of the cache as it is now, for content that belongs to no version.
+  CacheTicket ticket();
+  // Whether content holding the ticket may still be stored: no version change or clearing of the
+  // cache has begun since it was issued, and none is under way.
+  bool admits(CacheTicket ticket);
+
   // The image downloads under way, one per cache file, shared by the requests for that file.
   dragon::SingleFlight& image_downloads() { return image_downloads_; }
+
+  // Run by every store of an image or a data file, on the pool, once its temporary file is
+  // complete; for tests that hold a store there. Set before the first store.
+  dragon::AtomicWriteHooks& store_hooks() { return store_hooks_; }
 
  private:
   std::mutex inner_mutex_;
   DragonState inner_;
   net::AsyncMutex fetch_lock_;
   dragon::SingleFlight image_downloads_;
+  dragon::AtomicWriteHooks store_hooks_;
 };
 
 struct DragonStateParts {

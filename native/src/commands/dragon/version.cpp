@@ -19,32 +19,83 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::optional<std::string> fresh_version(DragonStateWrapper& state) {
+std::optional<ResolvedVersion> fresh_version(DragonStateWrapper& state) {
   const auto now = Clock::now();
-  return state.with_inner([&](const DragonState& s) -> std::optional<std::string> {
-    if (version_is_fresh(s, now)) return s.version;
+  return state.with_inner([&](const DragonState& s) -> std::optional<ResolvedVersion> {
+    if (version_is_fresh(s, now)) return ResolvedVersion{*s.version, CacheTicket{s.generation}};
     return std::nullopt;
   });
 }
 
-void record_version(DragonStateWrapper& state, const std::string& version) {
-  const auto now = Clock::now();
-  state.with_inner([&](DragonState& s) {
-    s.version = version;
-    s.version_check_time = now;
-  });
+// The version as checked now, with the ticket of the cache as it is.
+ResolvedVersion record(DragonState& s, std::string version, Clock::time_point now) {
+  s.version = version;
+  s.version_check_time = now;
+  return ResolvedVersion{std::move(version), CacheTicket{s.generation}};
 }
+
+ResolvedVersion record_version(DragonStateWrapper& state, std::string version) {
+  const auto now = Clock::now();
+  return state.with_inner([&](DragonState& s) { return record(s, std::move(version), now); });
+}
+
+// A change of the cache's content, made under fetch_lock: from its start no ticket issued before
+// it, or while it runs, is admitted. It ends with the state it leaves, under one short lock, so
+// that no ticket pairs the old version with the new cache; or, on any other path, with the state
+// as it was.
+class CacheChange {
+ public:
+  explicit CacheChange(DragonStateWrapper& state) : state_(state) {
+    state_.with_inner([](DragonState& s) { ++s.generation; });
+  }
+  ~CacheChange() {
+    if (!ended_) end([](DragonState&) {});
+  }
+  CacheChange(const CacheChange&) = delete;
+  CacheChange& operator=(const CacheChange&) = delete;
+
+  // The cache now holds the version's content.
+  ResolvedVersion end_with_version(std::string version) {
+    const auto now = Clock::now();
+    ResolvedVersion out;
+    end([&](DragonState& s) { out = record(s, std::move(version), now); });
+    return out;
+  }
+  // The cache is empty and no version is known.
+  void end_without_version() {
+    end([](DragonState& s) {
+      s.version.reset();
+      s.version_check_time.reset();
+    });
+  }
+
+ private:
+  template <class F>
+  void end(F fn) {
+    state_.with_inner([&](DragonState& s) {
+      ++s.generation;
+      fn(s);
+    });
+    ended_ = true;
+  }
+
+  DragonStateWrapper& state_;
+  bool ended_ = false;
+};
 
 // The versioned part of the cache belongs to the old version: it goes, then "version.txt" names
 // the new one. A failed write leaves the old name, so the next check repeats the change.
-boost::asio::awaitable<Result<void>> flip_cache(net::Runtime& runtime, fs::path root,
-                                                std::string version) {
+boost::asio::awaitable<Result<ResolvedVersion>> flip_cache(DragonStateWrapper& state,
+                                                           net::Runtime& runtime, fs::path root,
+                                                           std::string version) {
+  CacheChange change(state);
   auto flipped = co_await pool_job(runtime, "cache flip task", [&] {
     clear_versioned_cache(root);
     return atomic_write(version_file(root), version);
   });
   if (!flipped) co_return std::move(flipped).take_error();
-  co_return std::move(*flipped);
+  if (!*flipped) co_return std::move(*flipped).take_error();
+  co_return change.end_with_version(std::move(version));
 }
 
 // A text from the network in a message: quoted, with control characters escaped.
@@ -92,6 +143,13 @@ boost::asio::awaitable<Result<std::string>> fetch_latest_version(net::HttpClient
 
 boost::asio::awaitable<Result<std::string>> resolve_version(DragonStateWrapper& state,
                                                             net::Runtime& runtime) {
+  auto resolved = co_await resolve_version_with_ticket(state, runtime);
+  if (!resolved) co_return std::move(resolved).take_error();
+  co_return std::move(resolved->text);
+}
+
+boost::asio::awaitable<Result<ResolvedVersion>> resolve_version_with_ticket(
+    DragonStateWrapper& state, net::Runtime& runtime) {
   if (auto version = fresh_version(state)) co_return std::move(*version);
   auto held = co_await state.fetch_lock().lock();
   // Whoever held the lock before may have refreshed the version meanwhile.
@@ -106,11 +164,9 @@ boost::asio::awaitable<Result<std::string>> resolve_version(DragonStateWrapper& 
   if (!recorded) co_return std::move(recorded).take_error();
   if (*recorded != *latest) {
     log::info("", "DDragon version flipped: " + recorded->value_or("none") + " -> " + *latest);
-    auto flipped = co_await flip_cache(runtime, parts.cache_dir, *latest);
-    if (!flipped) co_return std::move(flipped).take_error();
+    co_return co_await flip_cache(state, runtime, parts.cache_dir, std::move(*latest));
   }
-  record_version(state, *latest);
-  co_return std::move(*latest);
+  co_return record_version(state, std::move(*latest));
 }
 
 boost::asio::awaitable<Result<bool>> inner_dd_check_update(DragonStateWrapper& state,
@@ -128,9 +184,8 @@ boost::asio::awaitable<Result<bool>> inner_dd_check_update(DragonStateWrapper& s
   });
   if (same) co_return false;
 
-  auto flipped = co_await flip_cache(runtime, parts.cache_dir, *latest);
+  auto flipped = co_await flip_cache(state, runtime, parts.cache_dir, std::move(*latest));
   if (!flipped) co_return std::move(flipped).take_error();
-  record_version(state, *latest);
   co_return true;
 }
 
@@ -138,21 +193,20 @@ boost::asio::awaitable<Result<void>> inner_dd_clear_cache(DragonStateWrapper& st
                                                           net::Runtime& runtime) {
   auto held = co_await state.fetch_lock().lock();
   const fs::path root = state.with_inner([](const DragonState& s) { return s.cache_dir; });
+  CacheChange change(state);
   auto cleared = co_await pool_job(runtime, "clear cache task", [&]() -> Result<void> {
     std::error_code ec;
     if (!fs::exists(root, ec)) return {};
-    fs::remove_all(root, ec);
-    if (ec) return fail("Failed to clear cache: " + ec.message());
+    if (const auto failed = remove_tree(root)) {
+      return fail("Failed to clear cache: " + failed.message());
+    }
     fs::create_directory(root, ec);
     if (ec) return fail("Failed to recreate cache dir: " + ec.message());
     return {};
   });
   if (!cleared) co_return std::move(cleared).take_error();
   if (!*cleared) co_return std::move(*cleared).take_error();
-  state.with_inner([](DragonState& s) {
-    s.version.reset();
-    s.version_check_time.reset();
-  });
+  change.end_without_version();
   co_return Result<void>{};
 }
 

@@ -43,6 +43,17 @@ boost::asio::awaitable<Result<std::string>> fetch_latest_version(
 boost::asio::awaitable<Result<std::string>> resolve_version(DragonStateWrapper& state,
                                                             net::Runtime& runtime);
 
+// The version with the ticket that content fetched for it stores with: taken together, so that
+// no store of one version's content is admitted into the cache of another.
+struct ResolvedVersion {
+  std::string text;
+  CacheTicket ticket;
+};
+
+// resolve_version, with the ticket.
+boost::asio::awaitable<Result<ResolvedVersion>> resolve_version_with_ticket(
+    DragonStateWrapper& state, net::Runtime& runtime);
+
 // A check now, whatever the age of the last one: true when the CDN's version differs from the
 // one in memory (the versioned cache is then cleared and "version.txt" rewritten, silently).
 boost::asio::awaitable<Result<bool>> inner_dd_check_update(DragonStateWrapper& state,
@@ -51,6 +62,9 @@ boost::asio::awaitable<Result<bool>> inner_dd_check_update(DragonStateWrapper& s
 // Deletes the whole cache and makes its root again, empty ("Failed to clear cache: {}",
 // "Failed to recreate cache dir: {}"); a root that does not exist stays absent. Then the state
 // holds no version, so the next resolution asks the CDN and records the version again.
+//
+// A version change and a clearing each begin a new cache generation before their file work, so
+// that no store still under way commits content of the cache they replace.
 boost::asio::awaitable<Result<void>> inner_dd_clear_cache(DragonStateWrapper& state,
                                                           net::Runtime& runtime);
 
