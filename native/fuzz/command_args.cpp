@@ -11,7 +11,8 @@
 // the invalid-args text of the first one that is missing or does not read as its type, and any
 // other answer when all of them read; every call is answered exactly once; a name outside the
 // table is not dispatched; a bridge message parses only as an object with a text "cmd" and an
-// object, null or nothing under "args".
+// object, null or nothing under "args", and one that is not JSON is refused with the reader's
+// reason.
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
@@ -267,9 +268,15 @@ void bridge_message(std::string_view message) {
         [&] { return invocation ? std::string("parsed") : invocation.error(); });
   if (!invocation) {
     const std::string& e = invocation.error();
-    check(e == "malformed command message" || e == "command message without a name" ||
-              (e.starts_with("arguments of ") && e.ends_with(" are not an object")),
-          "a message refused says why", [&] { return e; });
+    if (!doc) {
+      check(e == "malformed command message: " + doc.error(),
+            "a message that is not JSON is refused with the reader's reason", [&] { return e; });
+    } else {
+      check(e == "malformed command message: not an object" ||
+                e == "command message without a name" ||
+                (e.starts_with("arguments of ") && e.ends_with(" are not an object")),
+            "a message refused says why", [&] { return e; });
+    }
     return;
   }
   check(invocation->name == cmd->get_string(), "the name is the message's cmd");

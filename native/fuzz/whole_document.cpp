@@ -4,7 +4,7 @@
 // Properties, against Boost.JSON's own parser: a document it reads is read the same (doubles to the
 // nearest, numbers beyond the double range refused); one it refuses is refused; parse_strict
 // refuses exactly the documents with a key twice in one object; skipping accepts exactly the
-// well-formed documents; a refusal names its place.
+// well-formed documents, numbers beyond the double range included; a refusal names its place.
 #include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -191,10 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   check(value.has_value() == strict.has_value(), "a value handed on is read as parse_strict does",
         [&] { return value ? std::string("read") : value.error(); });
   if (value) check(*value == *strict, "a value handed on is the document");
-  if (!keeping && pravik::fuzz::has_huge_exponent(text)) return 0;
+  // Skipping converts no number, so one beyond the double range passes where Boost.JSON reads it
+  // as infinite; only ten-digit exponents, which Boost.JSON refuses, are left out.
+  if (pravik::fuzz::has_huge_exponent(text)) return 0;
   auto skipped = json::parse<pravik::fuzz::whole::Skipped>(text);
-  check(skipped.has_value() == keeping.has_value(),
-        "skipping accepts exactly well-formed documents",
+  check(skipped.has_value() == !ec, "skipping accepts exactly well-formed documents",
         [&] { return (skipped ? std::string("skipped") : skipped.error()) + " / " + ours(); });
   return 0;
 }

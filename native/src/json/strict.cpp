@@ -371,62 +371,75 @@ bool Cursor::read_text(std::string_view& out) {
   return eof("EOF while parsing a string");
 }
 
-bool Cursor::number(bj::value& out) {
-  const std::size_t start = at_;
-  const bool negative = text_[at_] == '-';
-  if (negative) ++at_;
-  if (at_ == text_.size()) return eof("EOF while parsing a value");
+struct Cursor::NumberToken {
+  std::size_t start = 0;
+  bool negative = false;
+  bool integer = true;
+  bool overflow = false;  // more than 64 bits of integer digits
   std::uint64_t magnitude = 0;
-  bool overflow = false;
+};
+
+bool Cursor::scan_number(NumberToken& token) {
+  token.start = at_;
+  token.negative = text_[at_] == '-';
+  if (token.negative) ++at_;
+  if (at_ == text_.size()) return eof("EOF while parsing a value");
   if (text_[at_] == '0') {
     ++at_;
   } else if (is_digit(text_[at_])) {
     for (; at_ < text_.size() && is_digit(text_[at_]); ++at_) {
       const auto d = static_cast<std::uint64_t>(text_[at_] - '0');
-      if (magnitude > (std::numeric_limits<std::uint64_t>::max() - d) / 10) overflow = true;
-      magnitude = magnitude * 10 + d;
+      if (token.magnitude > (std::numeric_limits<std::uint64_t>::max() - d) / 10) {
+        token.overflow = true;
+      }
+      token.magnitude = token.magnitude * 10 + d;
     }
   } else {
     return syntax("invalid number");
   }
-  bool integer = true;
   if (at_ < text_.size() && text_[at_] == '.') {
-    integer = false;
+    token.integer = false;
     ++at_;
     if (at_ == text_.size()) return eof("EOF while parsing a value");
     if (!is_digit(text_[at_])) return syntax("invalid number");
     while (at_ < text_.size() && is_digit(text_[at_])) ++at_;
   }
   if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
-    integer = false;
+    token.integer = false;
     ++at_;
     if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) ++at_;
     if (at_ == text_.size()) return eof("EOF while parsing a value");
     if (!is_digit(text_[at_])) return syntax("invalid number");
     while (at_ < text_.size() && is_digit(text_[at_])) ++at_;
   }
-  if (integer && !overflow) {
+  return true;
+}
+
+bool Cursor::number(bj::value& out) {
+  NumberToken t;
+  if (!scan_number(t)) return false;
+  if (t.integer && !t.overflow) {
     constexpr auto i64_max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    if (!negative) {
-      if (magnitude <= i64_max) {
-        out = static_cast<std::int64_t>(magnitude);
+    if (!t.negative) {
+      if (t.magnitude <= i64_max) {
+        out = static_cast<std::int64_t>(t.magnitude);
       } else {
-        out = magnitude;
+        out = t.magnitude;
       }
       return true;
     }
-    if (magnitude <= i64_max + 1) {
-      out = static_cast<std::int64_t>(0 - magnitude);  // two's complement, as the value is
+    if (t.magnitude <= i64_max + 1) {
+      out = static_cast<std::int64_t>(0 - t.magnitude);  // two's complement, as the value is
       return true;
     }
   }
   // A fraction, an exponent or an integer beyond 64 bits: a double, as Boost.JSON reads it.
-  const std::string_view token = text_.substr(start, at_ - start);
+  const std::string_view token = text_.substr(t.start, at_ - t.start);
   double d = 0;
   auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), d);
   if (ec == std::errc::result_out_of_range) {
     if (!underflows(token)) return fail("number out of range");
-    d = negative ? -0.0 : 0.0;
+    d = t.negative ? -0.0 : 0.0;
   } else if (ec != std::errc() || end != token.data() + token.size()) {
     return fail("invalid number");
   }
@@ -535,10 +548,14 @@ bool Cursor::skip() {
         if (!read_text(s)) return false;
         break;
       }
-      case Next::number:
+      case Next::number: {
+        NumberToken token;
+        if (!scan_number(token)) return false;
+        break;
+      }
       case Next::literal: {
         bj::value v;
-        if (!scalar(v)) return false;
+        if (!literal(v)) return false;
         break;
       }
       case Next::end:

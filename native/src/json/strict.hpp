@@ -3,10 +3,10 @@
 // the document's text, and records written back as compact JSON.
 //
 // Every read takes exactly one JSON value with only whitespace around it, refuses a key given
-// twice where the value would keep only one of them, refuses numbers out of range (1e400) and
-// nesting deeper than `max_depth`. A failure is one text: the reason, by default followed by
-// " at line {} column {}" (1-based; the column counts characters, the place where the read
-// stopped). Pass Position::omitted for the reason alone.
+// twice where the value would keep only one of them, refuses numbers out of range (1e400) where
+// it takes their value and nesting deeper than `max_depth`. A failure is one text: the reason, by
+// default followed by " at line {} column {}" (1-based; the column counts characters, the place
+// where the read stopped). Pass Position::omitted for the reason alone.
 //
 // Whole documents, for callers that look things up in an untyped tree:
 //   Result<bj::value> doc = json::parse_strict(body);     // a key twice in any object: refused
@@ -45,12 +45,12 @@
 // A record reads its members in document order and fails at the first bad one: a value of the
 // wrong type ("invalid type: string \"x\", expected i32"), a second member with one of its keys
 // ("duplicate field `name`"). Members it does not declare are skipped whatever they hold (well
-// formed JSON all the same). When the object closes, the first required key missing in declared
-// order fails the read ("missing field `name`"); a defaulted key keeps the value the struct's
-// default constructor gave it. In the array form the values stand in declared order; trailing
-// defaulted and optional fields may be left off (Form::object_or_full_array: none may), more
-// values than fields are refused. A record is written as an object with every key in declared
-// order, none as null.
+// formed JSON all the same, but a number beyond the double range is no fault there). When the
+// object closes, the first required key missing in declared order fails the read ("missing field
+// `name`"); a defaulted key keeps the value the struct's default constructor gave it. In the array
+// form the values stand in declared order; trailing defaulted and optional fields may be left off
+// (Form::object_or_full_array: none may), more values than fields are refused. A record is written
+// as an object with every key in declared order, none as null.
 //
 // Values already parsed (command arguments): json::read<T>(value) gives the same results and
 // reasons, without a position.
@@ -135,7 +135,8 @@ class Cursor {
   bool null();  // the literal null, if it stands next; false (and no failure) otherwise
   // One value of any kind; a key twice in one of its objects is refused.
   bool value(bj::value& out);
-  // One value of any kind, checked and dropped.
+  // One value of any kind, checked against the grammar only and dropped: no number is converted,
+  // so one beyond the double range passes.
   bool skip();
 
   // Containers: begin_*, then next_* until it gives end. `first` starts true.
@@ -162,6 +163,9 @@ class Cursor {
   bool syntax(std::string_view reason);  // at the character that does not fit
   bool eof(std::string_view reason);
   bool read_text(std::string_view& out);
+  struct NumberToken;
+  // Checks the number that stands next against the JSON grammar and moves past it.
+  bool scan_number(NumberToken& token);
   bool number(bj::value& out);
   bool literal(bj::value& out);
   bool enter();

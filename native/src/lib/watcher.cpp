@@ -74,11 +74,20 @@ void LcuWatcher::pass() {
       shared_.emit(std::string(champ_select::update_event),
                    champ_select::to_json(champ_select::ChampSelectSnapshot{}));
       break;
-    case Transition::restarted:
+    case Transition::restarted: {
       stop_task();
+      // The page still shows what the old client published last; the new task publishes only
+      // what differs from idle, so a champion select left on the page would stay there.
+      const bool published = shared_.champ_select &&
+                             shared_.champ_select->get() != champ_select::ChampSelectSnapshot{};
       champ_select::reset_champ_select_state(shared_.champ_select.get());
+      if (published) {
+        shared_.emit(std::string(champ_select::update_event),
+                     champ_select::to_json(champ_select::ChampSelectSnapshot{}));
+      }
       start_task(*found);
       break;
+    }
   }
   shared_.emit(std::string(lcu_status_event), boost::json::value(found.has_value()));
 }

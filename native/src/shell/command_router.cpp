@@ -5,11 +5,13 @@
 namespace pravik::shell {
 
 // A key given twice anywhere refuses the message: no argument is silently taken from one of two.
+// The reader's reason goes with the refusal, so that a page author sees what was wrong.
 Result<Invocation> parse_invocation(std::string_view message) {
+  constexpr std::string_view malformed = "malformed command message: ";
   auto parsed = json::parse_strict(message);
-  if (!parsed) return fail("malformed command message");
+  if (!parsed) return fail(std::string(malformed) + parsed.error());
   auto* object = parsed->if_object();
-  if (!object) return fail("malformed command message");
+  if (!object) return fail(std::string(malformed) + "not an object");
   const auto* name = object->if_contains("cmd");
   // An empty name is a name like any other: the command table answers that it is not found.
   if (!name || !name->is_string()) return fail("command message without a name");

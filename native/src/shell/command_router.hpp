@@ -23,6 +23,8 @@ struct Invocation {
   boost::json::object args;
 };
 
+// Refusals: "malformed command message: " and the JSON reader's reason with its place (or "not an
+// object"), "command message without a name", "arguments of {name} are not an object".
 Result<Invocation> parse_invocation(std::string_view message);
 
 // Routes calls: "plugin:<plugin>|<command>" to that plug-in's handler (with the command part as

@@ -448,13 +448,45 @@ TEST(Record, UndeclaredMembersMayHoldAnythingWellFormed) {
       {"tru", "expected value at line 1 column 23"},
       {R"("\q")", "invalid escape at line 1 column 22"},
       {R"({"a" 1})", "expected `:` at line 1 column 25"},
-      {"1e400", "number out of range at line 1 column 24"},
       {nested(100'000, "[", "", "]"), "recursion limit exceeded at line 1 column 531"},
   };
   for (const auto& c : cases) {
     const std::string text = R"({"name":"a","skip":)" + c.skipped + "," + gold + "}";
     EXPECT_EQ(item(text), c.outcome) << c.skipped.substr(0, 40);
   }
+}
+
+TEST(Record, NumbersBeyondTheDoubleRangeFailOnlyWhereTheirValueIsTaken) {
+  const std::string gold = R"("gold":{"total":1,"purchasable":true})";
+  struct Case {
+    std::string members;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      // Skipped members: only the grammar is checked.
+      {R"("skip":1e400)", "ok"},
+      {R"("skip":-1E+400)", "ok"},
+      {R"("skip":[1.5e99999,{"n":-2e308}])", "ok"},
+      {R"("skip":123456789012345678901234567890e300)", "ok"},
+      {R"("skip":1e400,"end":5)", "ok"},
+      {R"("skip":1e,"end":5)", "invalid number at line 1 column 22"},
+      {R"("skip":1.})", "invalid number at line 1 column 22"},
+      {R"("skip":-)", "invalid number at line 1 column 21"},
+      {R"("skip":01)", "expected `,` or `}` at line 1 column 21"},
+      {R"("skip":+1)", "expected value at line 1 column 20"},
+      // Declared members take the value, and refuse one beyond the range as before.
+      {R"("end":1e400)", "number out of range at line 1 column 23"},
+      {R"("skip":1e400,"end":-1e400)", "number out of range at line 1 column 37"},
+      {R"("stats":{"ad":1e400})", "number out of range at line 1 column 31"},
+      {R"("tags":[1e400])", "number out of range at line 1 column 25"},
+      {R"("extra":[1e400])", "number out of range at line 1 column 26"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(item(R"({"name":"a",)" + c.members + "," + gold + "}"), c.outcome) << c.members;
+  }
+  // Values past the array form's fields are skipped too; there are too many of them all the same.
+  EXPECT_EQ(item(R"(["n","p",7,{"total":1,"purchasable":true},[],{},null,1e400])"),
+            "invalid length 8, expected struct Item with at most 7 elements at line 1 column 59");
 }
 
 TEST(Record, DefaultsOptionalsNestingListsMapsAndSubtrees) {

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,7 @@ struct Sent {
   std::string payload;  // compact JSON
 
   bool operator==(const Sent&) const = default;
+  friend void PrintTo(const Sent& s, std::ostream* os) { *os << s.name << " " << s.payload; }
 };
 
 class Recorder {

@@ -5,6 +5,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -72,6 +73,67 @@ class Dispatch : public ::testing::Test {
 };
 
 }  // namespace
+
+// The page's whole command surface by how each command runs: a command dropped from the table,
+// added to it, given twice or moved to the other kind fails here.
+TEST(CommandTable, HoldsTheThirtyFiveCommandsEachOfItsKind) {
+  const std::map<std::string_view, std::string_view> expected = {
+      {"lcu_is_connected", "sync"},
+      {"lcu_get_champ_select_snapshot", "sync"},
+      {"telemetry_set_enabled", "sync"},
+      {"telemetry_set_install_id", "sync"},
+      {"debug_set_channel", "sync"},
+      {"lcu_get_platform_id", "task"},
+      {"lcu_apply_rune_page", "task"},
+      {"lcu_set_my_spells", "task"},
+      {"lcu_hover_champion", "task"},
+      {"lcu_get_current_summoner", "task"},
+      {"lcu_get_summoner_by_riot_id", "task"},
+      {"api_get_riot_account_by_riot_id", "task"},
+      {"api_get_summoner_by_riot_id", "task"},
+      {"api_find_summoner", "task"},
+      {"api_get_ranked_entries_by_puuid", "task"},
+      {"api_get_match_ids_by_puuid", "task"},
+      {"api_get_match_by_id", "task"},
+      {"api_get_matches_by_puuid", "task"},
+      {"dd_get_asset", "task"},
+      {"dd_get_version", "task"},
+      {"dd_check_update", "task"},
+      {"dd_clear_cache", "task"},
+      {"dd_get_queues", "task"},
+      {"dd_get_items", "task"},
+      {"dd_get_summoner_spells", "task"},
+      {"dd_get_runes", "task"},
+      {"dd_get_rune_trees", "task"},
+      {"dd_get_champion_abilities", "task"},
+      {"lolalytics_get_tierlist", "task"},
+      {"lolalytics_list_champions", "task"},
+      {"lolalytics_get_champion", "task"},
+      {"lolalytics_get_champion_build", "task"},
+      {"lolalytics_get_champion_counters", "task"},
+      {"lolalytics_get_opponent_build", "task"},
+      {"lolalytics_get_champion_synergy", "task"},
+  };
+  ASSERT_EQ(expected.size(), 35u);
+  std::map<std::string_view, std::string_view> table;
+  for (const CommandEntry& entry : pravik::command_table()) {
+    // Exactly one handler: the dispatcher picks the kind by which one is set.
+    EXPECT_NE(entry.sync == nullptr, entry.task == nullptr) << entry.name;
+    const bool first = table.emplace(entry.name, entry.sync != nullptr ? "sync" : "task").second;
+    EXPECT_TRUE(first) << entry.name << " is in the table twice";
+  }
+  for (const auto& [name, runs] : expected) {
+    const auto it = table.find(name);
+    if (it == table.end()) {
+      ADD_FAILURE() << name << " is missing from the table";
+    } else {
+      EXPECT_EQ(it->second, runs) << name;
+    }
+  }
+  for (const auto& [name, runs] : table) {
+    EXPECT_TRUE(expected.contains(name)) << name << " is not a command of the page";
+  }
+}
 
 TEST_F(Dispatch, NamesMatchExactly) {
   struct Case {

@@ -74,7 +74,7 @@ TEST(ParseInvocation, AcceptsNameAndObjectArguments) {
   struct Case {
     const char* message;
     const char* name;  // null: refused
-    const char* args;
+    const char* args;  // or the refusal
   };
   const Case cases[] = {
       {R"({"cmd":"echo","args":{"a":1}})", "echo", R"({"a":1})"},
@@ -83,23 +83,29 @@ TEST(ParseInvocation, AcceptsNameAndObjectArguments) {
       {R"({"cmd":"x</script>\u2028","args":{"s":"'\"<b>"}})", "x</script>\u2028",
        R"({"s":"'\"<b>"})"},
       {R"({"cmd":"","args":{}})", "", "{}"},  // the command table answers "Command  not found"
-      {R"({"cmd":"echo","args":[1]})", nullptr, nullptr},
-      {R"({"cmd":"echo","args":"text"})", nullptr, nullptr},
-      // A key given twice anywhere refuses the whole message.
-      {R"({"cmd":"echo","cmd":"other"})", nullptr, nullptr},
-      {R"({"cmd":"echo","args":{"a":1,"a":2}})", nullptr, nullptr},
-      {R"({"cmd":"echo","args":{"x":[{"k":1,"k":1}]}})", nullptr, nullptr},
-      {R"({"cmd":"echo","args":{"n":1e400}})", nullptr, nullptr},
-      {R"({"cmd":3})", nullptr, nullptr},
-      {R"({"args":{}})", nullptr, nullptr},
-      {R"(["echo"])", nullptr, nullptr},
-      {R"({"cmd":"echo",)", nullptr, nullptr},
-      {"", nullptr, nullptr},
+      {R"({"cmd":"echo","args":[1]})", nullptr, "arguments of echo are not an object"},
+      {R"({"cmd":"echo","args":"text"})", nullptr, "arguments of echo are not an object"},
+      // A key given twice anywhere refuses the whole message, and the reader says where.
+      {R"({"cmd":"telemetry_set_enabled","args":{"enabled":true,"enabled":false}})", nullptr,
+       "malformed command message: duplicate field `enabled` at line 1 column 63"},
+      {R"({"cmd":"echo","cmd":"other"})", nullptr,
+       "malformed command message: duplicate field `cmd` at line 1 column 19"},
+      {R"({"cmd":"echo","args":{"x":[{"k":1,"k":1}]}})", nullptr,
+       "malformed command message: duplicate field `k` at line 1 column 37"},
+      {R"({"cmd":"echo","args":{"n":1e400}})", nullptr,
+       "malformed command message: number out of range at line 1 column 31"},
+      {R"({"cmd":"echo",)", nullptr,
+       "malformed command message: EOF while parsing a value at line 1 column 14"},
+      {"", nullptr, "malformed command message: EOF while parsing a value at line 1 column 0"},
+      {R"(["echo"])", nullptr, "malformed command message: not an object"},
+      {R"({"cmd":3})", nullptr, "command message without a name"},
+      {R"({"args":{}})", nullptr, "command message without a name"},
   };
   for (const auto& c : cases) {
     auto parsed = parse_invocation(c.message);
     if (!c.name) {
-      EXPECT_FALSE(parsed) << c.message;
+      ASSERT_FALSE(parsed) << c.message;
+      EXPECT_EQ(parsed.error(), c.args);
       continue;
     }
     ASSERT_TRUE(parsed) << c.message << ": " << parsed.error();

@@ -173,11 +173,49 @@ TEST_F(WatcherTest, ARestartOnANewPortAndTokenReplacesTheTask) {
   EXPECT_EQ(rec_.info().back(), "LCU restarted \u2014 port: " + std::to_string(second->port()));
   EXPECT_EQ(lcu_->connection(), (lcu::LcuConnection{second->port(), "secondtoken1"}));
   EXPECT_EQ(statuses().back(), "true");
-  EXPECT_EQ(rec_.payloads("champ-select:update").size(), updates_before);  // none from a restart
+  EXPECT_EQ(rec_.payloads("champ-select:update").size(),
+            updates_before);  // idle already
 
   ASSERT_TRUE(rec_.wait([&] { return subscribed(*second); }));
   ASSERT_TRUE(second->control("POST", "/state", bj::object{{"phase", "Lobby"}}));
   ASSERT_TRUE(rec_.wait([&] { return champ_->get().phase == "Lobby"; }));
+}
+
+// The page last saw the old client's champion select; the new client shows none, so without the
+// idle snapshot from the watcher it would keep showing it.
+TEST_F(WatcherTest, ARestartDuringChampSelectLeavesTheIdleSnapshotPublished) {
+  LcuWatcher watcher(shared(), options());
+  auto first = start_league({"--token", "firsttoken0"});
+  ASSERT_TRUE(first);
+  watcher.pass();
+  ASSERT_TRUE(rec_.wait([&] { return subscribed(*first); }));
+  ASSERT_TRUE(first->control(
+      "POST", "/state",
+      bj::object{{"phase", "ChampSelect"}, {"session", bj::object{{"localPlayerCellId", 3}}}}));
+  ASSERT_TRUE(rec_.wait([&] { return champ_->get().phase == "ChampSelect"; }));
+
+  auto second = start_league({"--token", "secondtoken1"});
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(first->control("POST", "/exit"));
+  first.reset();
+  const auto updates_before = rec_.payloads("champ-select:update").size();
+  watcher.pass();
+  EXPECT_EQ(rec_.info().back(), "LCU restarted \u2014 port: " + std::to_string(second->port()));
+  EXPECT_EQ(champ_select::to_json_text(champ_->get()), idle);
+  auto events = rec_.events();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[events.size() - 2], (test::Sent{"champ-select:update", idle}));
+  EXPECT_EQ(events.back(), (test::Sent{"lcu-status", "true"}));
+  EXPECT_EQ(rec_.payloads("champ-select:update").size(), updates_before + 1);
+
+  // What follows comes from the new client alone.
+  ASSERT_TRUE(rec_.wait([&] { return subscribed(*second); }));
+  ASSERT_TRUE(second->control("POST", "/state", bj::object{{"phase", "Lobby"}}));
+  ASSERT_TRUE(rec_.wait([&] { return champ_->get().phase == "Lobby"; }));
+  const auto updates = rec_.payloads("champ-select:update");
+  for (std::size_t i = updates_before; i < updates.size(); ++i) {
+    EXPECT_EQ(updates[i].find("ChampSelect"), std::string::npos) << updates[i];
+  }
 }
 
 TEST_F(WatcherTest, TheThreadBodyPassesUntilStopped) {

@@ -3,8 +3,21 @@
 #include <utility>
 
 #include "common/encode.hpp"
+#include "common/utf8.hpp"
 
 namespace pravik::riot {
+namespace {
+
+// A status text carries the start of the body only: an error page can be as large as the body
+// limit, and the text goes to the page and to telemetry.
+constexpr std::size_t status_body_chars = 200;
+
+std::string with_body(std::string_view text, unsigned status, std::string_view body) {
+  return std::string(text) + " (" + std::to_string(status) +
+         "): " + std::string(utf8::first_chars(body, status_body_chars));
+}
+
+}  // namespace
 
 std::string proxy_status_error(unsigned status, std::string_view body) {
   switch (status) {
@@ -18,9 +31,9 @@ std::string proxy_status_error(unsigned status, std::string_view body) {
     case 502:
     case 503:
     case 504:
-      return "proxy upstream error (" + std::to_string(status) + "): " + std::string(body);
+      return with_body("proxy upstream error", status, body);
     default:
-      return "proxy error (" + std::to_string(status) + "): " + std::string(body);
+      return with_body("proxy error", status, body);
   }
 }
 

@@ -32,7 +32,8 @@ boost::asio::awaitable<Result<std::string>> proxy_get_text(const ProxyConfig& pr
                                                            const net::HttpClient& http,
                                                            std::string path);
 
-// The error text of a status outside 2xx, from the status and the body as received.
+// The error text of a status outside 2xx, from the status and the body as text; of the body only
+// its first 200 characters are kept, never a part of one.
 std::string proxy_status_error(unsigned status, std::string_view body);
 
 // The account lookup shared by two commands: "Player {gameName}#{tagLine} not found" for a 404,

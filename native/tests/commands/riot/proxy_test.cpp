@@ -88,6 +88,9 @@ TEST_F(ProxyLookups, StatusesOutside2xxBecomeTheirTexts) {
     std::string body;
     std::string expected;
   };
+  std::string letters;  // two bytes each
+  for (int i = 0; i < 300; ++i) letters += "\u00e9";
+  const std::string a200(200, 'a');
   const Case cases[] = {
       {401, "{\"message\":\"bad key\"}", "proxy auth failed (check PROXY_API_KEY)"},
       {403, "", "proxy auth failed (check PROXY_API_KEY)"},
@@ -102,13 +105,23 @@ TEST_F(ProxyLookups, StatusesOutside2xxBecomeTheirTexts) {
       {502, "", "proxy upstream error (502): "},
       {503, "down", "proxy upstream error (503): down"},
       {504, "late \u00e9", "proxy upstream error (504): late \u00e9"},
+      // Only the start of a large error body goes into the text, cut between characters.
+      {500, a200, "proxy error (500): " + a200},
+      {500, a200 + "b", "proxy error (500): " + a200},
+      {500, std::string(1 << 20, 'x'), "proxy error (500): " + std::string(200, 'x')},
+      {503, letters, "proxy upstream error (503): " + letters.substr(0, 400)},
+      {400, std::string(199, 'a') + "\u00e9\u00e9",
+       "proxy error (400): " + std::string(199, 'a') + "\u00e9"},
+      {403, std::string(1000, 'k'), "proxy auth failed (check PROXY_API_KEY)"},
   };
   for (const auto& c : cases) {
     proxy().call("DELETE", "/override");
     answer("/v1/status", {{"status", c.status}, {"bodyText", c.body}});
     auto r = run(proxy_get_text(config(), http(), "/v1/status"));
     ASSERT_FALSE(r) << c.status;
-    EXPECT_EQ(r.error(), c.expected);
+    // Shown shortened: a failure here may be the whole megabyte.
+    EXPECT_TRUE(r.error() == c.expected)
+        << c.status << ": " << r.error().substr(0, 300) << " (" << r.error().size() << " bytes)";
   }
 }
 
