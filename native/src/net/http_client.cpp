@@ -431,27 +431,50 @@ asio::awaitable<Exchange> exchange(std::shared_ptr<detail::ClientState> state,
   }
 
   const unsigned status = parser->get().result_int();
-  const bool body_wanted = req.read_error_body || (status >= 200 && status < 300);
+  const bool success = status >= 200 && status < 300;
+  bool body_wanted = req.read_error_body || success;
+  // What a failed body read gives: the request's failure, or, for an error answer whose body is
+  // only best effort, the answer without its body.
+  bool body_lost = false;
+  const auto body_failed = [&](std::string_view detail) {
+    if (!success && req.error_body_best_effort) {
+      body_lost = true;
+      return std::optional<Exchange>();
+    }
+    return std::optional<Exchange>(fail(body_error, detail));
+  };
   if (body_wanted && !parser->is_done()) {
     // Checked here, before the body reader reserves room for the announced length.
     if (const auto length = parser->content_length(); length && *length > req.body_limit) {
-      co_return fail(body_error, too_large(req.body_limit));
+      if (auto failed = body_failed(too_large(req.body_limit))) co_return std::move(*failed);
     }
     parser->body_limit(std::uint64_t(req.body_limit));  // chunked and unsized bodies
-    while (!parser->is_done()) {
+    while (!body_lost && !parser->is_done()) {
       step.arm("read");
       auto [ec, n] = co_await http::async_read_some(*stream, buffer, *parser, tuple_awaitable);
       (void)n;
-      if (deadline.expired()) co_return fail(body_error, deadline.what());
-      if (ec == ssl::error::stream_truncated && parser->need_eof()) {
-        // The body runs to the end of the connection and the server skipped close_notify.
-        ec = {};
-        parser->put_eof(ec);
+      std::optional<std::string> failure;
+      if (deadline.expired()) {
+        failure = deadline.what();
+      } else {
+        if (ec == ssl::error::stream_truncated && parser->need_eof()) {
+          // The body runs to the end of the connection and the server skipped close_notify.
+          ec = {};
+          parser->put_eof(ec);
+        }
+        if (ec == http::error::body_limit) {
+          failure = too_large(req.body_limit);
+        } else if (ec) {
+          failure = ec.message();
+        }
       }
-      if (ec == http::error::body_limit) co_return fail(body_error, too_large(req.body_limit));
-      if (ec) co_return fail(body_error, ec.message());
+      if (failure) {
+        if (auto failed = body_failed(*failure)) co_return std::move(*failed);
+      }
     }
   }
+  // The lost body is dropped, and the connection closes with the stream.
+  if (body_lost) body_wanted = false;
 
   deadline.expires_at(std::nullopt, {});
   auto& res = parser->get();

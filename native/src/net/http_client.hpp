@@ -82,6 +82,9 @@ struct HttpRequest {
   // False: an answer outside 2xx comes back with an empty body, unread, and its connection is
   // closed rather than reused. A redirect is still followed.
   bool read_error_body = true;
+  // True: an answer outside 2xx whose body cannot be read whole (cut, stalled, over the limit)
+  // comes back with an empty body instead of failing.
+  bool error_body_best_effort = false;
 
   static HttpRequest get(std::string url);
   // Sets the body to the compact JSON text of the value, as application/json.

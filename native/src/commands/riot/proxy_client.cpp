@@ -47,6 +47,8 @@ boost::asio::awaitable<Result<std::string>> proxy_get_text(const ProxyConfig& pr
   req.headers.emplace_back("Authorization", "Bearer " + *proxy.api_key);
   req.timeouts = proxy_timeouts;
   req.body_limit = proxy_body_limit;
+  // An error answer keeps its status text when its body does not arrive.
+  req.error_body_best_effort = true;
 
   auto res = co_await http.request(std::move(req));
   if (!res) co_return std::move(res).take_error();

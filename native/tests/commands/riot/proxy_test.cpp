@@ -125,6 +125,37 @@ TEST_F(ProxyLookups, StatusesOutside2xxBecomeTheirTexts) {
   }
 }
 
+// An error answer whose body breaks off keeps its status text with an empty body; a success whose
+// body breaks off is a transport failure.
+TEST_F(ProxyLookups, AnErrorBodyThatBreaksOffLeavesTheStatusText) {
+  struct Case {
+    int status;
+    std::string expected_start;
+  };
+  const Case cases[] = {
+      {500, "proxy error (500): "},
+      {503, "proxy upstream error (503): "},
+      {404, "not found"},
+      {200, "request or response body error for url ("},
+  };
+  for (const auto& c : cases) {
+    proxy().call("DELETE", "/override");
+    answer("/v1/status",
+           {{"status", c.status}, {"action", "cut-body"}, {"bodyText", std::string(4096, 'x')}});
+    auto r = run(proxy_get_text(config(), http(), "/v1/status"));
+    ASSERT_FALSE(r) << c.status;
+    if (c.status == 200) {
+      EXPECT_TRUE(r.error().starts_with(c.expected_start)) << r.error();
+    } else {
+      EXPECT_EQ(r.error(), c.expected_start);
+    }
+  }
+  // The broken connection is not reused: the next lookup is answered.
+  proxy().call("DELETE", "/override");
+  auto body = run(proxy_get_text(config(), http(), "/v1/account/by-riot-id/Blue%20Fox/EUW"));
+  EXPECT_TRUE(body) << body.error();
+}
+
 // Each of the seven lookups, by its own arguments.
 std::vector<std::pair<std::string, std::function<boost::asio::awaitable<std::string>(
                                        const ProxyConfig&, const net::HttpClient&)>>>
