@@ -3,6 +3,7 @@ import { renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installFakeBridge, recordTelemetry, removeFakeBridge, type TelemetryRecord } from "../../tests/fake-bridge/install";
+import { AHRI_PAGE } from "../../tests/fixtures/champion";
 import { queryKind } from "../query-client";
 import { createTestQueryClient } from "../../tests/query-clients";
 import type { ChampionEntry, ItemInfo, MatchDto } from "../types";
@@ -123,8 +124,7 @@ describe("statistics queries", () => {
   });
 
   it("send a champion page's lane only for ranked builds", async () => {
-    const page = { champion: { id: 103, name: "Ahri" }, stats: {} };
-    const fake = installFakeBridge({ answers: { lolalytics_get_champion: { value: page } } });
+    const fake = installFakeBridge({ answers: { lolalytics_get_champion: { value: AHRI_PAGE } } });
     await client.fetchQuery(championStatsQuery("ahri", "ranked", "gold", "euw", "middle"));
     await client.fetchQuery(championStatsQuery("ahri", "aram", "gold", "euw", "middle"));
     expect(fake.calls("lolalytics_get_champion").map((call) => call.args)).toStrictEqual([
@@ -141,10 +141,22 @@ describe("statistics queries", () => {
     ]);
   });
 
+  // Each one reaching the views would throw while rendering.
+  const without = (key: string) => Object.fromEntries(Object.entries(AHRI_PAGE).filter(([name]) => name !== key));
   it.each([
-    ["without stats", { champion: { id: 1, name: "x" } }],
-    ["without champion", { stats: {} }],
+    ["without stats", without("stats")],
+    ["without champion", without("champion")],
     ["empty", null],
+    ["with a null champion", { ...AHRI_PAGE, champion: null }],
+    ["with a champion of no name", { ...AHRI_PAGE, champion: { id: 103 } }],
+    ["with stats lacking a figure", { ...AHRI_PAGE, stats: { ...AHRI_PAGE.stats, winRate: "51" } }],
+    ["without primary runes", without("primaryRunes")],
+    ["without secondary runes", without("secondaryRunes")],
+    ["without stat shards", without("statMods")],
+    ["with a rune tree of no id", { ...AHRI_PAGE, primaryRunes: { ...AHRI_PAGE.primaryRunes, tree: {} } }],
+    ["with runes that are no list", { ...AHRI_PAGE, secondaryRunes: { tree: { id: 8200 }, runes: 8226 } }],
+    ["with a shard row missing", { ...AHRI_PAGE, statMods: { offense: { id: 5008 }, flex: { id: 5008 } } }],
+    ["a list", [AHRI_PAGE]],
   ])("fail a champion page %s once, without a retry, and report it", async (_case, reply) => {
     const fake = installFakeBridge({ answers: { lolalytics_get_champion: { value: reply } } });
     const { result } = renderHook(() => useQuery(championStatsQuery("ahri", "ranked", "gold", "euw", undefined)), {
