@@ -7,6 +7,10 @@ export const MINUTE_MS = 60_000;
 export const HOUR_MS = 60 * MINUTE_MS;
 export const STATS_STALE_MS = 5 * MINUTE_MS;
 
+// Champion pages, synergies and builds against an opponent are asked for only when a view needs
+// them: never retried, and not asked again when the window is shown again or the network returns.
+export const ON_DEMAND_ONLY = { retry: false, refetchOnWindowFocus: false, refetchOnReconnect: false } as const;
+
 export function queryKind(key: QueryKey): string {
   const first: unknown = key[0];
   return typeof first === "string" ? first : "unknown";

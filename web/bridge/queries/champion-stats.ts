@@ -1,6 +1,6 @@
 import { queryOptions, skipToken } from "@tanstack/react-query";
 import { invoke } from "../commands";
-import { STATS_STALE_MS } from "../query-client";
+import { ON_DEMAND_ONLY, STATS_STALE_MS } from "../query-client";
 import { isInteger, isNumber, isText, listOf, objectOf, type Check } from "../shape";
 import type { BuildMode, ChampionFigures, ChampionPageReply, StatsRole } from "../types";
 
@@ -51,6 +51,6 @@ export const championStatsQuery = (
         }
       : skipToken,
     staleTime: STATS_STALE_MS,
-    retry: false,
+    ...ON_DEMAND_ONLY,
   });
 };

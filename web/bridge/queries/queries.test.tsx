@@ -1,5 +1,5 @@
 import { QueryClientProvider, useQuery, type QueryClient } from "@tanstack/react-query";
-import { renderHook, waitFor } from "@testing-library/react";
+import { act, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installFakeBridge, recordTelemetry, removeFakeBridge, type TelemetryRecord } from "../../tests/fake-bridge/install";
@@ -11,6 +11,7 @@ import { championListQuery, normalizeChampionList } from "./champion-list";
 import { NO_BUILD_DATA, championStatsQuery } from "./champion-stats";
 import { itemsQuery } from "./items";
 import { matchesQuery, useMatches } from "./matches";
+import { synergyQuery } from "./champion-synergy";
 import { NO_OPPONENT_BUILD, isMatchingOpponentBuild, opponentBuildQuery, type OpponentBuildParams } from "./opponent-build";
 import { queuesQuery, shortenQueueDescription } from "./queues";
 import { useRunes } from "./runes";
@@ -291,5 +292,33 @@ describe("opponent builds", () => {
       "global",
       "14.23",
     ]);
+  });
+});
+
+describe("champion pages, synergies and builds against an opponent", () => {
+  const ahri = { id: 103, name: "Ahri", slug: "ahri" };
+  const filters = { lane: "middle", tier: "emerald_plus", region: "global", patch: "14.23" };
+  const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+
+  it.each([
+    ["a champion page", "lolalytics_get_champion", () => championStatsQuery("ahri", "ranked", "gold", "euw", "middle")],
+    ["a synergy", "lolalytics_get_champion_synergy", () => synergyQuery({ champion: ahri, ...filters })],
+    [
+      "a build against an opponent",
+      "lolalytics_get_opponent_build",
+      () => opponentBuildQuery({ champion: ahri, opponent: { id: 7, name: "LeBlanc", slug: "leblanc" }, opponentLane: "middle", ...filters }),
+    ],
+  ])("that failed: %s is not asked again when the window is shown again or the network returns", async (_case, command, options) => {
+    const fake = installFakeBridge({ answers: { [command]: { reject: "error sending request for url (https://stats.test/): timed out" } } });
+    const { result } = renderHook(() => useQuery(options() as ReturnType<typeof championStatsQuery>), { wrapper });
+    await waitFor(() => expect(result.current.isError).toBe(true));
+
+    await act(async () => void window.dispatchEvent(new Event("visibilitychange")));
+    await settle();
+    expect(fake.calls(command), "after the window was shown again").toHaveLength(1);
+    await act(async () => void window.dispatchEvent(new Event("offline")));
+    await act(async () => void window.dispatchEvent(new Event("online")));
+    await settle();
+    expect(fake.calls(command), "after the network returned").toHaveLength(1);
   });
 });
