@@ -5,7 +5,7 @@
 export type Check<T> = (value: unknown) => value is T;
 
 // What `objectOf` checks for each declared field; an optional field passes when absent.
-export type Fields<T> = { [K in keyof T]-?: Check<T[K]> };
+type Fields<T> = { [K in keyof T]-?: Check<T[K]> };
 
 export const isText: Check<string> = (value): value is string => typeof value === "string";
 export const isBool: Check<boolean> = (value): value is boolean => typeof value === "boolean";
@@ -37,9 +37,3 @@ export const objectOf =
   <T extends object>(fields: Fields<T>): Check<T> =>
   (value): value is T =>
     isObject(value) && Object.entries(fields).every(([key, check]) => (check as Check<unknown>)(value[key]));
-
-// An object of any keys whose every value passes.
-export const mapOf =
-  <T>(item: Check<T>): Check<Record<string, T>> =>
-  (value): value is Record<string, T> =>
-    isObject(value) && Object.values(value).every((element) => item(element));

@@ -34,7 +34,7 @@ export type RuneOverrides = Readonly<Record<string, unknown>>;
 
 const ids = (length: number) => listOf(isInteger, length);
 
-export const isRuneSelection = objectOf<RuneSelection>({
+const isRuneSelection = objectOf<RuneSelection>({
   primaryStyleId: isInteger,
   keystone: isInteger,
   primaryRunes: ids(3) as Check<RuneSelection["primaryRunes"]>,

@@ -211,7 +211,8 @@ export async function startTelemetry(init: (enabled: boolean) => Promise<void>, 
     let enabled = true;
     try {
       const stored = await (await settingsStore).get(TELEMETRY_KEY);
-      if (stored !== undefined) enabled = (readPreference("telemetry", PREFERENCE_DEFAULTS.telemetry, stored) ?? PREFERENCE_DEFAULTS.telemetry).enabled;
+      const telemetry = stored === undefined ? undefined : readPreference("telemetry", PREFERENCE_DEFAULTS.telemetry, stored);
+      if (telemetry) enabled = telemetry.enabled;
     } catch {
       // Unreadable: telemetry stays on, as by default.
     }

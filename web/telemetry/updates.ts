@@ -45,7 +45,7 @@ interface RunningCheck {
 }
 
 export function createUpdateFlow(deps: UpdateFlowDeps): UpdateFlow {
-  let running: RunningCheck | null = null;
+  let runningCheck: RunningCheck | null = null;
   // From the first press of "Install & restart" until the install fails; a successful one ends
   // the page with the restart.
   let installing = false;
@@ -100,7 +100,7 @@ export function createUpdateFlow(deps: UpdateFlowDeps): UpdateFlow {
       if (check.silent) console.warn("[updater] check failed", error);
       else toasts.error("Update check failed", { description: message });
     } finally {
-      running = null;
+      runningCheck = null;
     }
   };
 
@@ -108,12 +108,12 @@ export function createUpdateFlow(deps: UpdateFlowDeps): UpdateFlow {
     // One check at a time: a further call waits for the running one, and one asked for by hand
     // shows that check's outcome even when it was started silently.
     checkForUpdates({ silent = false } = {}) {
-      if (running) {
-        if (!silent) running.silent = false;
-        return running.done;
+      if (runningCheck) {
+        if (!silent) runningCheck.silent = false;
+        return runningCheck.done;
       }
       const check: RunningCheck = { done: Promise.resolve(), silent };
-      running = check;
+      runningCheck = check;
       check.done = runCheck(check);
       return check.done;
     },
