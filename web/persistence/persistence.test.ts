@@ -15,6 +15,15 @@ afterEach(removeFakeBridge);
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+const selection: RuneSelection = {
+  primaryStyleId: 8100,
+  keystone: 8112,
+  primaryRunes: [8126, 8138, 8135],
+  subStyleId: 8300,
+  secondaryRunes: [8304, 8347],
+  shards: [5008, 5008, 5011],
+};
+
 describe("a stored value", () => {
   it("applies a change made before the file was read on top of the stored value", async () => {
     const fake = installFakeBridge({ answers: { "plugin:store|get": { deferred: true } } });
@@ -121,14 +130,6 @@ describe("the recent searches", () => {
 });
 
 describe("the rune overrides", () => {
-  const selection: RuneSelection = {
-    primaryStyleId: 8100,
-    keystone: 8112,
-    primaryRunes: [8126, 8138, 8135],
-    subStyleId: 8300,
-    secondaryRunes: [8304, 8347],
-    shards: [5008, 5008, 5011],
-  };
 
   it("keep one override per role in ranked and one per other mode", async () => {
     const fake = installFakeBridge();
@@ -162,14 +163,6 @@ describe("the rune overrides", () => {
 // Values that are valid JSON but not what the page writes; each key is read through its shape,
 // what does not fit is ignored and the file stays as it was.
 describe("hostile stored values", () => {
-  const selection: RuneSelection = {
-    primaryStyleId: 8100,
-    keystone: 8112,
-    primaryRunes: [8126, 8138, 8135],
-    subStyleId: 8300,
-    secondaryRunes: [8304, 8347],
-    shards: [5008, 5008, 5011],
-  };
   const recent: RecentSearch = { gameName: "Blue Fox", tagLine: "EUW", region: "EUW1", profileIconId: 7, timestamp: 5 };
   const autoImport = { enabled: true, tier: "emerald_plus", region: "global" };
 

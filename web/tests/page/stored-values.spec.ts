@@ -1,6 +1,7 @@
 // The real page over store files whose values are valid JSON but not what the page writes: every
 // view still renders, with the defaults where a value does not fit, and the files stay as they were.
 import { afterEach, describe, expect, it } from "vitest";
+import { IDLE_SNAPSHOT } from "../../bridge/snapshot";
 import { AHRI_ABILITIES, AHRI_PAGE, RUNE_TREES, SUMMONER_SPELLS } from "../fixtures/champion";
 import { openTestPage, type OpenedPage } from "./harness";
 
@@ -20,20 +21,16 @@ const ANSWERS = {
 };
 
 const IN_GAME = {
+  ...IDLE_SNAPSHOT,
   phase: "InProgress",
   queueId: 420,
   gameMode: "CLASSIC",
   localCellId: 2,
   championId: 103,
-  championPickIntent: 0,
-  canHoverChampion: false,
   pickLockedIn: true,
   assignedPosition: "middle",
   spell1Id: 4,
   spell2Id: 14,
-  enemyPicks: [],
-  unavailableChampionIds: [],
-  pickableChampionIds: null,
 };
 
 const account = (puuid: string, gameName: string) => ({
