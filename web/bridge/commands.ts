@@ -1,6 +1,6 @@
 // Every native command and plug-in command the page calls, with the argument keys it sends and
 // the result it gets. `invoke` and `invokeReported` are typed by this table alone.
-import { captureError } from "../telemetry/events";
+import { captureError, type PlayerIdentifier } from "../telemetry/events";
 import { invokeNative } from "./native";
 import type {
   ApplyRunePageArgs,
@@ -133,10 +133,30 @@ export function invoke<K extends CommandName>(name: K, ...[args]: ArgsParam<K>):
   return invokeNative(name, args ?? {}) as Promise<CommandResult<K>>;
 }
 
-// A call whose failure is also reported, with the command's name, before the caller sees it.
+// The arguments of the player commands that name the player, and what stands for each in a
+// report. A failure text may quote them in any spelling (the URL of the request, say), and no
+// report of the page carries them; the page itself still shows the whole text.
+const REPLACEMENTS = { gameName: "<name>", tagLine: "<tag>", puuid: "<puuid>" } as const;
+const PLAYER_ARGUMENTS: { readonly [K in CommandName]?: readonly (keyof CommandArgs<K> & keyof typeof REPLACEMENTS)[] } = {
+  api_find_summoner: ["gameName", "tagLine"],
+  api_get_summoner_by_riot_id: ["gameName", "tagLine"],
+  api_get_ranked_entries_by_puuid: ["puuid"],
+  api_get_matches_by_puuid: ["puuid"],
+};
+
+export function playerIdentifiers<K extends CommandName>(name: K, args: Partial<CommandArgs<K>> | undefined): PlayerIdentifier[] {
+  const values = args as Readonly<Record<string, unknown>> | undefined;
+  return (PLAYER_ARGUMENTS[name] ?? []).flatMap((key) => {
+    const value = values?.[key];
+    return typeof value === "string" && value !== "" ? [{ value, replacement: REPLACEMENTS[key] }] : [];
+  });
+}
+
+// A call whose failure is also reported, with the command's name and without the player it names,
+// before the caller sees it.
 export function invokeReported<K extends CommandName>(name: K, ...params: ArgsParam<K>): Promise<CommandResult<K>> {
   return invoke(name, ...params).catch((error: unknown) => {
-    captureError(error, { invoke_cmd: name });
+    captureError(error, { invoke_cmd: name }, playerIdentifiers(name, params[0]));
     return Promise.reject(error);
   });
 }

@@ -79,6 +79,22 @@ describe("the saved accounts", () => {
     ]);
   });
 
+  it.each<[string, unknown[], unknown, string[], string | null]>([
+    ["a region that is no text", [saved("a", 1), saved("b", 2, { region: 5 as unknown as string })], "b", ["a"], "b"],
+    ["a name that is an object", [{ ...saved("a", 1), gameName: { first: "x" } }, saved("b", 2)], "a", ["b"], "a"],
+    ["entries that are no objects", ["a", null, 7, [saved("c", 3)], saved("b", 2)], 42, ["b"], null],
+    ["a time that is a text", [{ ...saved("a", 1), lastSeenAt: "1" }, saved("b", 2, { profileIconId: 1.5 })], null, [], null],
+  ])("read only the accounts that fit, with %s, and leave the file as it is", async (_case, accounts, current, read, currentPuuid) => {
+    const file = { accounts, currentPuuid: current };
+    const fake = installFakeBridge({ stores: { "accounts.json": structuredClone(file) } });
+    const { result } = renderHook(() => useSavedAccounts());
+    await waitFor(() => expect(result.current.hydrated).toBe(true));
+    expect(result.current.accounts.map((account) => account.puuid)).toStrictEqual(read);
+    expect(result.current.currentPuuid).toBe(currentPuuid);
+    expect(fake.storeFile("accounts.json")).toStrictEqual(file);
+    expect(reports()).toStrictEqual([]);
+  });
+
   it("report a file that cannot be read and start empty", async () => {
     installFakeBridge({ stores: { "accounts.json": [1, 2] } });
     const { result } = renderHook(() => useSavedAccounts());

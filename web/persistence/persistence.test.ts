@@ -1,9 +1,11 @@
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { loadStore } from "../bridge/plugins/store";
+import { isNumber, listOf } from "../bridge/shape";
 import { installFakeBridge, removeFakeBridge } from "../tests/fake-bridge/install";
 import { forwardDebugSetting } from "./debug-forwarding";
 import { createPersistence, pagePersistence } from "./persistence";
+import type { PreferenceKey } from "./preferences";
 import { RECENT_SEARCHES_LIMIT, withRecent, type RecentSearch } from "./recent-searches";
 import type { RuneSelection } from "./rune-overrides";
 import { useAutoImportSettings, useRecentSearches, useRuneOverride } from "./settings";
@@ -13,10 +15,21 @@ afterEach(removeFakeBridge);
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+const selection: RuneSelection = {
+  primaryStyleId: 8100,
+  keystone: 8112,
+  primaryRunes: [8126, 8138, 8135],
+  subStyleId: 8300,
+  secondaryRunes: [8304, 8347],
+  shards: [5008, 5008, 5011],
+};
+
 describe("a stored value", () => {
   it("applies a change made before the file was read on top of the stored value", async () => {
     const fake = installFakeBridge({ answers: { "plugin:store|get": { deferred: true } } });
-    const value = createStoredValue(loadStore("settings.json"), "list", [] as number[]);
+    const value = createStoredValue(loadStore("settings.json"), "list", [] as number[], (_, stored) =>
+      listOf(isNumber)(stored) ? stored : undefined,
+    );
     const told: number[][] = [];
     value.onChange((next) => told.push(next));
     const change = value.update((list) => [...list, 3]);
@@ -32,7 +45,7 @@ describe("a stored value", () => {
   it("takes a stored null as absent, and writes nothing for the same object", async () => {
     const fake = installFakeBridge({ stores: { "settings.json": { k: null } } });
     const initial = { a: 1 };
-    const value = createStoredValue(loadStore("settings.json"), "k", initial);
+    const value = createStoredValue(loadStore("settings.json"), "k", initial, () => ({ a: 2 }));
     let told = 0;
     value.subscribe(() => told++);
     await value.hydration;
@@ -117,14 +130,6 @@ describe("the recent searches", () => {
 });
 
 describe("the rune overrides", () => {
-  const selection: RuneSelection = {
-    primaryStyleId: 8100,
-    keystone: 8112,
-    primaryRunes: [8126, 8138, 8135],
-    subStyleId: 8300,
-    secondaryRunes: [8304, 8347],
-    shards: [5008, 5008, 5011],
-  };
 
   it("keep one override per role in ranked and one per other mode", async () => {
     const fake = installFakeBridge();
@@ -152,6 +157,79 @@ describe("the rune overrides", () => {
     await act(() => result.current.save(selection));
     expect(result.current.override).toBeUndefined();
     expect(fake.calls("plugin:store|set")).toStrictEqual([]);
+  });
+});
+
+// Values that are valid JSON but not what the page writes; each key is read through its shape,
+// what does not fit is ignored and the file stays as it was.
+describe("hostile stored values", () => {
+  const recent: RecentSearch = { gameName: "Blue Fox", tagLine: "EUW", region: "EUW1", profileIconId: 7, timestamp: 5 };
+  const autoImport = { enabled: true, tier: "emerald_plus", region: "global" };
+
+  it.each<[string, string, unknown, unknown]>([
+    ["a text for a switch", "autoImport", { enabled: "false" }, autoImport],
+    ["unknown filter ids", "autoImport", { enabled: false, tier: "diamond_plus", region: { kr: true } }, { ...autoImport, enabled: false }],
+    ["a list", "autoImport", [false, "gold"], autoImport],
+    ["a number", "autoUpdate", 0, { enabled: true }],
+    ["a null switch, an unknown field kept", "autoUpdate", { enabled: null, later: [1] }, { enabled: true, later: [1] }],
+    ["a number for a switch", "telemetry", { enabled: 0 }, { enabled: true }],
+    ["channels that are no booleans", "debug", { lcu: "yes", ws: true, cdn: {} }, { lcu: false, ws: true }],
+    ["a text", "pickSuggestions", "favorableOnly", { favorableOnly: false }],
+    ["a text for a switch", "champSelect", { showHoverBuild: "true" }, { showHoverBuild: false }],
+  ])("a preference with %s (%s) keeps its defaults for what does not fit", async (_case, key, stored, read) => {
+    const file = { [key]: stored, other: 1 };
+    const fake = installFakeBridge({ stores: { "settings.json": structuredClone(file) } });
+    const value = createPersistence().preferences[key as PreferenceKey];
+    await value.hydration;
+    expect(value.get()).toStrictEqual(read);
+    expect(fake.storeFile("settings.json")).toStrictEqual(file);
+    expect(fake.calls("plugin:store|set")).toStrictEqual([]);
+  });
+
+  it.each<[string, unknown, RecentSearch[]]>([
+    ["an object", { 0: recent }, []],
+    [
+      "entries of other shapes",
+      [null, "Blue Fox#EUW", { ...recent, tagLine: 5 }, { ...recent, region: { euw: 1 } }, { ...recent, profileIconId: "7" }, recent, { gameName: "x" }],
+      [recent],
+    ],
+    ["more entries than are kept", Array.from({ length: 12 }, (_, i) => ({ ...recent, gameName: `P${i}` })), Array.from({ length: RECENT_SEARCHES_LIMIT }, (_, i) => ({ ...recent, gameName: `P${i}` }))],
+  ])("the recent searches as %s keep only the entries that fit", async (_case, stored, read) => {
+    const file = { recentSearches: stored };
+    const fake = installFakeBridge({ stores: { "settings.json": structuredClone(file) } });
+    const { recentSearches } = createPersistence();
+    await recentSearches.hydration;
+    expect(recentSearches.get()).toStrictEqual(read);
+    expect(fake.storeFile("settings.json")).toStrictEqual(file);
+  });
+
+  it.each<[string, unknown]>([
+    ["a number for the runes of a row", { selection: { ...selection, primaryRunes: 5 }, savedAt: 1 }],
+    ["too few shards", { selection: { ...selection, shards: [5008, 5008] }, savedAt: 1 }],
+    ["ids that are texts", { selection: { ...selection, keystone: "8112" }, savedAt: 1 }],
+    ["no selection", { spells: { spell1Id: 4, spell2Id: 14 }, savedAt: 1 }],
+    ["spells of the wrong shape", { selection, spells: { spell1Id: "4" }, savedAt: 1 }],
+    ["no time", { selection }],
+    ["null", null],
+    ["a list", [selection]],
+  ])("a rune override with %s is ignored, the others are read, and it stays in the file", async (_case, bad) => {
+    const file = { runeOverrides: { "103:middle": bad, "103:top": { selection, savedAt: 2 } } };
+    const fake = installFakeBridge({ stores: { "settings.json": structuredClone(file) } });
+    const middle = renderHook(() => useRuneOverride(103, "ranked", "middle"));
+    const top = renderHook(() => useRuneOverride(103, "ranked", "top"));
+    await waitFor(() => expect(top.result.current.override).toStrictEqual(selection));
+    expect(middle.result.current).toMatchObject({ override: undefined, spellOverride: undefined });
+    expect(fake.storeFile("settings.json")).toStrictEqual(file);
+
+    await act(() => top.result.current.clear());
+    expect(fake.storeFile("settings.json")).toStrictEqual({ runeOverrides: { "103:middle": bad } });
+  });
+
+  it("a rune overrides value that is no object reads as none", async () => {
+    installFakeBridge({ stores: { "settings.json": { runeOverrides: [{ selection, savedAt: 1 }] } } });
+    const { result } = renderHook(() => useRuneOverride(103, "ranked", "middle"));
+    await act(() => pagePersistence().runeOverrides.hydration);
+    expect(result.current.override).toBeUndefined();
   });
 });
 

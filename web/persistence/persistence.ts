@@ -2,7 +2,7 @@
 // "settings.json" and the saved accounts of "accounts.json". One per page run, made when the page script starts; tests make their own
 // against their fake bridge (resetPagePersistence drops the page's one).
 import type { Store } from "../bridge/plugins/store";
-import { PREFERENCE_DEFAULTS, layOver, type PreferenceKey, type Preferences } from "./preferences";
+import { PREFERENCE_DEFAULTS, readPreference, type PreferenceKey, type Preferences } from "./preferences";
 import { readRecentSearches, RECENT_SEARCHES_KEY, type RecentSearch } from "./recent-searches";
 import { readRuneOverrides, RUNE_OVERRIDES_KEY, type RuneOverrides } from "./rune-overrides";
 import { createSavedAccounts, type SavedAccounts } from "./saved-accounts";
@@ -20,7 +20,7 @@ export interface Persistence extends StoreFiles {
 
 function preference<K extends PreferenceKey>(store: Promise<Store>, key: K): StoredValue<Preferences[K]> {
   const defaults = { ...PREFERENCE_DEFAULTS[key] } as Preferences[K];
-  return createStoredValue(store, key, defaults, layOver);
+  return createStoredValue(store, key, defaults, (initial, stored) => readPreference(key, initial, stored));
 }
 
 export function createPersistence(files: StoreFiles = openStoreFiles()): Persistence {

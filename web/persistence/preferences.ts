@@ -2,8 +2,8 @@
 // its defaults: a field missing from the file keeps its default, and fields the page does not
 // know survive, so they are written back unchanged.
 import type { Json } from "../bridge/commands";
-import type { RankId, RegionId } from "../filters/options";
-import { isJsonObject } from "./stored-value";
+import { isBool, isObject, oneOf, type Check } from "../bridge/shape";
+import { RANK_OPTIONS, REGION_OPTIONS, type RankId, type RegionId } from "../filters/options";
 
 export interface AutoImportPreference {
   enabled: boolean;
@@ -53,7 +53,30 @@ export const PREFERENCE_DEFAULTS: { readonly [K in PreferenceKey]: Readonly<Pref
 
 export const PREFERENCE_KEYS = Object.keys(PREFERENCE_DEFAULTS) as PreferenceKey[];
 
-// The stored fields over the defaults; a stored value that is no object keeps the defaults.
-export function layOver<T extends object>(defaults: T, stored: Json): T | undefined {
-  return isJsonObject(stored) ? ({ ...defaults, ...stored } as T) : undefined;
+// What each known field must hold; a stored field that does not is ignored and its default stands.
+// The debug object has no fixed fields: every channel must be a boolean.
+const PREFERENCE_FIELDS: { readonly [K in PreferenceKey]: { readonly [F in keyof Preferences[K]]?: Check<Preferences[K][F]> } } = {
+  autoImport: {
+    enabled: isBool,
+    tier: oneOf(RANK_OPTIONS.map((option) => option.id)),
+    region: oneOf(REGION_OPTIONS.map((option) => option.id)),
+  },
+  autoUpdate: { enabled: isBool },
+  telemetry: { enabled: isBool },
+  debug: {},
+  pickSuggestions: { favorableOnly: isBool },
+  champSelect: { showHoverBuild: isBool },
+};
+
+// The stored fields that fit over the defaults; fields the page does not know are kept as they
+// are. A stored value that is no object keeps the defaults.
+export function readPreference<K extends PreferenceKey>(key: K, defaults: Preferences[K], stored: Json): Preferences[K] | undefined {
+  if (!isObject(stored)) return undefined;
+  const fields: Readonly<Record<string, Check<unknown> | undefined>> = PREFERENCE_FIELDS[key];
+  const fitting = Object.entries(stored).filter(([name, value]) => {
+    if (key === "debug") return isBool(value);
+    const check = Object.hasOwn(fields, name) ? fields[name] : undefined;
+    return check ? check(value) : true;
+  });
+  return { ...defaults, ...Object.fromEntries(fitting) } as Preferences[K];
 }

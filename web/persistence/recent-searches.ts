@@ -1,7 +1,7 @@
 // The player search's recent searches in "settings.json": newest first, one per Riot ID (compared
 // without regard to case), at most RECENT_SEARCHES_LIMIT.
 import type { Json } from "../bridge/commands";
-import { isJsonObject } from "./stored-value";
+import { isInteger, isNumber, isText, objectOf } from "../bridge/shape";
 
 export const RECENT_SEARCHES_KEY = "recentSearches";
 export const RECENT_SEARCHES_LIMIT = 8;
@@ -36,10 +36,16 @@ export function withoutRecent(list: readonly RecentSearch[], id: RiotId): Recent
   return list.filter((recent) => !sameRiotId(recent, id));
 }
 
-// A list read from the file; entries without a name and tag could not be shown or compared.
+const isRecentSearch = objectOf<RecentSearch>({
+  gameName: isText,
+  tagLine: isText,
+  region: isText,
+  profileIconId: isInteger,
+  timestamp: isNumber,
+});
+
+// A list read from the file; an entry of another shape could be neither shown nor compared.
 export function readRecentSearches(_initial: RecentSearch[], stored: Json): RecentSearch[] | undefined {
   if (!Array.isArray(stored)) return undefined;
-  return stored.filter(
-    (entry) => isJsonObject(entry) && typeof entry.gameName === "string" && typeof entry.tagLine === "string",
-  ) as unknown as RecentSearch[];
+  return (stored as unknown[]).filter(isRecentSearch).slice(0, RECENT_SEARCHES_LIMIT);
 }

@@ -6,7 +6,7 @@ import type { Json } from "../bridge/commands";
 import { errorMessage } from "../bridge/native";
 import type { Store } from "../bridge/plugins/store";
 import { logError } from "../telemetry/events";
-import { isJsonObject } from "./stored-value";
+import { isInteger, isNumber, isText, objectOf } from "../bridge/shape";
 
 export const ACCOUNTS_KEY = "accounts";
 export const CURRENT_PUUID_KEY = "currentPuuid";
@@ -49,10 +49,21 @@ export function byLastSeen(accounts: readonly SavedAccount[]): SavedAccount[] {
   return [...accounts].sort((a, b) => (b.lastSeenAt ?? 0) - (a.lastSeenAt ?? 0));
 }
 
-// The stored list; entries without a puuid could be neither shown nor told apart.
+const isSavedAccount = objectOf<SavedAccount>({
+  puuid: isText,
+  gameName: isText,
+  tagLine: isText,
+  region: isText,
+  profileIconId: isInteger,
+  summonerLevel: isInteger,
+  lastSeenAt: isNumber,
+});
+
+// The stored list; an entry of another shape, or without a puuid, could be neither shown nor
+// told apart.
 function readAccounts(stored: Json | undefined): SavedAccount[] {
   if (!Array.isArray(stored)) return [];
-  return stored.filter((entry) => isJsonObject(entry) && nonEmpty(entry.puuid)) as unknown as SavedAccount[];
+  return (stored as unknown[]).filter((entry): entry is SavedAccount => isSavedAccount(entry) && nonEmpty(entry.puuid));
 }
 
 export function createSavedAccounts(store: Promise<Store>, now: () => number = Date.now): SavedAccounts {

@@ -5,7 +5,15 @@ import type { BuildMode } from "../bridge/types";
 import { pagePersistence } from "./persistence";
 import type { PreferenceKey, Preferences } from "./preferences";
 import { withRecent, withoutRecent, type NewRecentSearch } from "./recent-searches";
-import { overrideKey, withOverride, withoutOverride, type RuneOverride, type RuneSelection, type SpellPair } from "./rune-overrides";
+import {
+  overrideAt,
+  overrideKey,
+  withOverride,
+  withoutOverride,
+  type RuneOverride,
+  type RuneSelection,
+  type SpellPair,
+} from "./rune-overrides";
 import { useStoredValue } from "./stored-value";
 
 export type PreferenceState<K extends PreferenceKey> = Preferences[K] & {
@@ -68,7 +76,7 @@ export function useRuneOverride(championId: number | null | undefined, mode: Bui
   const value = pagePersistence().runeOverrides;
   const overrides = useStoredValue(value);
   const key = championId ? overrideKey(championId, mode, role) : null;
-  const entry = key === null ? undefined : overrides[key];
+  const entry = key === null ? undefined : overrideAt(overrides, key);
 
   const save = useCallback(
     async (selection: RuneSelection, spells?: SpellPair) => {

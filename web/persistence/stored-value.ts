@@ -16,11 +16,12 @@ export interface StoredValue<T> {
   onChange(listener: (value: T) => void): () => void;
 }
 
-// How a stored value that is present (not null) becomes the current one. Undefined keeps the
-// initial value, for a stored value of the wrong shape.
+// How a stored value that is present (not null) becomes the current one: the key's shape check,
+// which keeps what fits. Undefined keeps the initial value, for a stored value of the wrong shape.
+// Reading never writes: the file keeps what it holds until the page changes the key.
 export type Merge<T> = (initial: T, stored: Json) => T | undefined;
 
-export function createStoredValue<T>(store: Promise<Store>, key: string, initial: T, merge?: Merge<T>): StoredValue<T> {
+export function createStoredValue<T>(store: Promise<Store>, key: string, initial: T, merge: Merge<T>): StoredValue<T> {
   let current = initial;
   const subscribers = new Set<() => void>();
   const listeners = new Set<(value: T) => void>();
@@ -34,7 +35,7 @@ export function createStoredValue<T>(store: Promise<Store>, key: string, initial
     try {
       const stored = await (await store).get(key);
       if (stored === undefined || stored === null) return;
-      const next = merge ? merge(initial, stored) : (stored as T);
+      const next = merge(initial, stored);
       if (next === undefined) return;
       current = next;
     } catch {
@@ -73,8 +74,4 @@ export function createStoredValue<T>(store: Promise<Store>, key: string, initial
 
 export function useStoredValue<T>(value: StoredValue<T>): T {
   return useSyncExternalStore(value.subscribe, value.get);
-}
-
-export function isJsonObject(value: Json): value is { [key: string]: Json } {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
 }

@@ -93,6 +93,20 @@ describe("the player search", () => {
     expect(screen.queryByText(text)).toBeNull();
   });
 
+  it("shows a failure that quotes the player in full and reports it without them", async () => {
+    const text = "error sending request for url (https://proxy.pravik.test/v1/find/Blue%20Fox/EUW): connect timed out after 10000 ms";
+    const { type, key } = await renderSearch({ api_find_summoner: { reject: text } });
+    await type("  Blue Fox # EUW ");
+    await key("Enter");
+    expect(screen.getByText(text)).toBeTruthy();
+    expect(telemetry.errors).toStrictEqual([
+      {
+        error: "error sending request for url (https://proxy.pravik.test/v1/find/<name>/<tag>): connect timed out after 10000 ms",
+        properties: { invoke_cmd: "api_find_summoner" },
+      },
+    ]);
+  });
+
   it("without a tag offers the hint, and neither Enter nor a click looks anything up", async () => {
     const { type, key, fake, input } = await renderSearch();
     await type("Blue Fox#");

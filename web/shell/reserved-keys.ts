@@ -7,10 +7,12 @@ export const RESERVED_CTRL_KEYS: ReadonlySet<string> = new Set(["r", "f", "g", "
 // The same letters by position, so the combinations hold with Shift and on other layouts.
 const RESERVED_CTRL_CODES: ReadonlySet<string> = new Set(["KeyR", "KeyF", "KeyG", "KeyP", "KeyU"]);
 
-export function isReservedKey(event: Pick<KeyboardEvent, "key" | "code" | "ctrlKey" | "metaKey">): boolean {
-  if (RESERVED_KEYS.has(event.key)) return true;
+// Synthetic key events (autofill, input methods, scripts) may come without a key or a code.
+export function isReservedKey(event: Partial<Pick<KeyboardEvent, "key" | "code" | "ctrlKey" | "metaKey">>): boolean {
+  const key = typeof event.key === "string" ? event.key : "";
+  if (RESERVED_KEYS.has(key)) return true;
   if (!event.ctrlKey && !event.metaKey) return false;
-  return RESERVED_CTRL_KEYS.has(event.key.toLowerCase()) || RESERVED_CTRL_CODES.has(event.code);
+  return RESERVED_CTRL_KEYS.has(key.toLowerCase()) || RESERVED_CTRL_CODES.has(typeof event.code === "string" ? event.code : "");
 }
 
 // Installed once when the page starts; never removed. The context menu stays in development

@@ -96,6 +96,10 @@ describe("small tables", () => {
     ["Cmd+V", key("v", "KeyV", { metaKey: true }), false],
     ["Cmd+A", key("a", "KeyA", { metaKey: true }), false],
     ["a plain r", key("r", "KeyR"), false],
+    ["Ctrl with neither key nor code", { ctrlKey: true, metaKey: false }, false],
+    ["Cmd+R without a key", { code: "KeyR", metaKey: true }, true],
+    ["Ctrl with a key that is no text", { key: null as unknown as string, code: "KeyC", ctrlKey: true }, false],
+    ["an event with nothing", {}, false],
   ])("%s is reserved: %s", (_name, event, reserved) => {
     expect(isReservedKey(event)).toBe(reserved);
   });

@@ -1,6 +1,10 @@
 // The page's reporting calls. Every other module reports through these and never through the
 // analytics client itself. The page telemetry (telemetry.ts) installs itself as the sink; until
 // then, and while telemetry is off, they drop what they are given.
+import { errorMessage } from "../bridge/native";
+import { redactIdentifiers, type PlayerIdentifier } from "./scrub";
+
+export type { PlayerIdentifier } from "./scrub";
 
 export type EventProperties = Readonly<Record<string, unknown>>;
 
@@ -27,9 +31,19 @@ export function track(event: string, properties?: EventProperties): void {
   }
 }
 
-export function captureError(error: unknown, properties?: EventProperties): void {
+// The failure without any spelling of the player's name, tag or puuid, in its message and stack.
+function withoutPlayer(error: unknown, player: readonly PlayerIdentifier[]): unknown {
+  if (!(error instanceof Error)) return redactIdentifiers(errorMessage(error), player);
+  const copy = new Error(redactIdentifiers(error.message, player));
+  copy.name = error.name;
+  copy.stack = error.stack === undefined ? undefined : redactIdentifiers(error.stack, player);
+  return copy;
+}
+
+// `player`: the identifiers of the player the failed call was about; the report leaves them out.
+export function captureError(error: unknown, properties?: EventProperties, player: readonly PlayerIdentifier[] = []): void {
   try {
-    sink?.captureError(error, properties);
+    sink?.captureError(player.length > 0 ? withoutPlayer(error, player) : error, properties);
   } catch (failure) {
     console.warn("[telemetry] capture failed", failure);
   }

@@ -1,5 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { invokeReported } from "../bridge/commands";
 import { loadStore } from "../bridge/plugins/store";
+import { matchesQuery } from "../bridge/queries/matches";
+import { rankedQuery } from "../bridge/queries/ranked";
+import { summonerQuery } from "../bridge/queries/summoner";
+import { createTestQueryClient } from "../tests/query-clients";
 import { installFakeBridge, removeFakeBridge } from "../tests/fake-bridge/install";
 import type { AnalyticsClient, AnalyticsOptions } from "./analytics";
 import { createAppVersion } from "./app-version";
@@ -214,6 +219,73 @@ describe("exceptions", () => {
     ]);
     expect(exceptions[0]!.error.stack).toBe("TypeError: no summoner: <name>#<tag> at <ip>\n    at lookup (app.js:1:2)");
     expect(console.error).toHaveBeenCalledWith("[saved-accounts]", "hydration failed", { error: "disk full" });
+  });
+
+  // The player of the failed call, and the spellings a failure text may hold of each value.
+  const NAME = "Blue Fox";
+  const TAG = "EUW";
+  const PUUID = "pX7-blue_fox-9";
+  const spellings = (value: string) => [
+    value,
+    encodeURIComponent(value),
+    value.replaceAll(" ", "+"),
+    encodeURIComponent(encodeURIComponent(value)),
+  ];
+  const PROXY = "https://proxy.pravik.test";
+  // The URLs the native side builds for each command, in the text of a transport failure.
+  const sending = (path: string) => `error sending request for url (${PROXY}${path}): connect timed out after 10000 ms`;
+
+  it.each<[string, string, string[], (fail: string) => Promise<unknown>]>([
+    [
+      "api_find_summoner",
+      sending("/v1/find/Blue%20Fox/EUW"),
+      [NAME, TAG],
+      () => invokeReported("api_find_summoner", { gameName: NAME, tagLine: TAG }),
+    ],
+    [
+      "api_get_summoner_by_riot_id",
+      sending("/v1/account/by-riot-id/Blue%20Fox/EUW"),
+      [NAME, TAG],
+      () => createTestQueryClient().fetchQuery({ ...summonerQuery("EUW1", NAME, TAG), retryDelay: 0 }),
+    ],
+    [
+      "api_get_ranked_entries_by_puuid",
+      sending(`/v1/league/entries/by-puuid/EUW1/${PUUID}`),
+      [PUUID],
+      () => createTestQueryClient().fetchQuery({ ...rankedQuery("EUW1", PUUID), retryDelay: 0 }),
+    ],
+    [
+      "api_get_matches_by_puuid",
+      sending(`/v1/matches/by-puuid/EUW1/${PUUID}?start=0&count=10&queue=420`),
+      [PUUID],
+      () => createTestQueryClient().fetchInfiniteQuery({ ...matchesQuery("EUW1", PUUID, 420), retryDelay: 0 }),
+    ],
+  ])("of %s are sent without the player in any spelling", async (command, failure, values, call) => {
+    installFakeBridge({ answers: { [command]: { reject: failure } } });
+    const { exceptions, started } = start();
+    await started;
+    await expect(call(failure)).rejects.toBe(failure);
+    expect(exceptions).toHaveLength(1);
+    const { message, stack } = exceptions[0]!.error;
+    for (const text of [message, stack ?? ""]) {
+      for (const spelling of values.flatMap(spellings)) expect(text.toLowerCase()).not.toContain(spelling.toLowerCase());
+    }
+    expect(message).toMatch(/^error sending request for url \(https:\/\/proxy\.pravik\.test\/v1\/.+\): connect timed out after 10000 ms$/);
+  });
+
+  it.each([
+    ["a path", "/v1/find/Blue%20Fox/EUW: timeout", "/v1/find/<name>/<tag>: timeout"],
+    ["lower-case escapes", "/v1/find/blue%20fox/euw", "/v1/find/<name>/<tag>"],
+    ["a query", "?gameName=Blue+Fox&tagLine=EUW", "?gameName=<name>&tagLine=<tag>"],
+    ["an encoded URL inside a query", "?next=%2Fv1%2Ffind%2FBlue%2520Fox%2FEUW", "?next=%2Fv1%2Ffind%2F<name>%2F<tag>"],
+    ["the Riot ID as text", "Player 'Blue Fox#EUW' not found", "Player '<name>#<tag>' not found"],
+    ["letters around it", "Summoner not found on EUW1 for Blue Foxes", "Summoner not found on EUW1 for Blue Foxes"],
+  ])("leave out the player's name and tag in %s", async (_case, text, sent) => {
+    installFakeBridge({ answers: { api_find_summoner: { reject: text } } });
+    const { exceptions, started } = start();
+    await started;
+    await expect(invokeReported("api_find_summoner", { gameName: NAME, tagLine: TAG })).rejects.toBe(text);
+    expect(exceptions[0]!.error.message).toBe(sent);
   });
 
   it("that nobody handles are captured by the global listeners", async () => {

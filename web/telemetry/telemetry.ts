@@ -5,7 +5,7 @@ import { invoke } from "../bridge/commands";
 import { errorMessage, pageConfig, type PageConfig } from "../bridge/native";
 import type { Store } from "../bridge/plugins/store";
 import { pagePersistence } from "../persistence/persistence";
-import { isJsonObject } from "../persistence/stored-value";
+import { PREFERENCE_DEFAULTS, readPreference } from "../persistence/preferences";
 import { analyticsOptions, posthogClient, type AnalyticsClient, type Properties } from "./analytics";
 import { getAppVersion } from "./app-version";
 import { setTelemetrySink, track, type EventProperties, type TelemetrySink } from "./events";
@@ -211,7 +211,8 @@ export async function startTelemetry(init: (enabled: boolean) => Promise<void>, 
     let enabled = true;
     try {
       const stored = await (await settingsStore).get(TELEMETRY_KEY);
-      if (stored !== undefined && isJsonObject(stored) && typeof stored.enabled === "boolean") enabled = stored.enabled;
+      const telemetry = stored === undefined ? undefined : readPreference("telemetry", PREFERENCE_DEFAULTS.telemetry, stored);
+      if (telemetry) enabled = telemetry.enabled;
     } catch {
       // Unreadable: telemetry stays on, as by default.
     }

@@ -119,18 +119,46 @@ describe("an update check", () => {
     ]);
   });
 
-  it("runs one at a time: a check asked for while one runs does nothing", async () => {
+  it("runs one at a time: a silent check asked for again while it runs is not repeated", async () => {
     const fake = installFakeBridge({ answers: { "plugin:updater|check": { deferred: true } } });
     const { flow: updates, shown } = flow();
-    const silent = updates.checkForUpdates({ silent: true });
-    await updates.checkForUpdates();
+    const first = updates.checkForUpdates({ silent: true });
+    const second = updates.checkForUpdates({ silent: true });
     expect(fake.calls("plugin:updater|check")).toHaveLength(1);
     fake.settle(fake.pending("plugin:updater|check")[0]!.id, { value: null });
-    await silent;
+    await Promise.all([first, second]);
     expect(shown).toStrictEqual([]);
     fake.answer("plugin:updater|check", { value: null });
     await updates.checkForUpdates();
     expect(fake.calls("plugin:updater|check")).toHaveLength(2);
+  });
+
+  it.each<[string, { value: null } | { reject: string }, unknown[][], object]>([
+    [
+      "no update",
+      { value: null },
+      [["success", "You're on the latest version.", undefined]],
+      { event: "update.check_completed", properties: { available: false, version: null } },
+    ],
+    [
+      "a failure",
+      { reject: "update feed: HTTP 503" },
+      [["error", "Update check failed", { description: "update feed: HTTP 503" }]],
+      { event: "update.failed", properties: { stage: "check", message: "update feed: HTTP 503" } },
+    ],
+  ])("asked for by hand while the automatic check runs, shows that check's outcome: %s", async (_case, answer, toasts, event) => {
+    const fake = installFakeBridge({ answers: { "plugin:updater|check": { deferred: true } } });
+    const { flow: updates, shown } = flow();
+    const automatic = updates.checkForUpdates({ silent: true });
+    let manualDone = false;
+    const manual = updates.checkForUpdates().then(() => (manualDone = true));
+    await Promise.resolve();
+    expect(manualDone).toBe(false);
+    fake.settle(fake.pending("plugin:updater|check")[0]!.id, answer);
+    await Promise.all([automatic, manual]);
+    expect(fake.calls("plugin:updater|check")).toHaveLength(1);
+    expect(shown).toStrictEqual(toasts);
+    expect(telemetry.events).toStrictEqual([event]);
   });
 });
 
@@ -155,6 +183,29 @@ describe("installing an update", () => {
     expect(telemetry.events.slice(1)).toStrictEqual([
       { event: "update.install_started", properties: { from_version: "0.3.0", to_version: "0.4.0" } },
     ]);
+  });
+
+  it("starts one install and one restart for a double click, and may start again after a failed download", async () => {
+    const fake = installFakeBridge({
+      update: OFFER,
+      answers: { "plugin:updater|download_and_install": [{ reject: "download: timed out" }, { value: null }] },
+    });
+    const { flow: updates, shown } = flow();
+    await updates.checkForUpdates({ silent: true });
+    clickInstall(shown);
+    clickInstall(shown);
+    await vi.waitFor(() => expect(shown.at(-1)?.[0]).toBe("error"));
+    expect(fake.calls("plugin:updater|download_and_install")).toHaveLength(1);
+
+    clickInstall(shown);
+    clickInstall(shown);
+    await vi.waitFor(() => expect(fake.pending("plugin:process|restart")).toHaveLength(1));
+    clickInstall(shown);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(fake.calls("plugin:updater|download_and_install")).toHaveLength(2);
+    expect(fake.calls("plugin:process|restart")).toHaveLength(1);
+    expect(shown.filter(([kind]) => kind === "loading")).toHaveLength(2);
+    expect(telemetry.events.filter((e) => e.event === "update.install_started")).toHaveLength(2);
   });
 
   it.each([

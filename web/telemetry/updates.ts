@@ -38,16 +38,28 @@ export interface UpdateFlow {
   detectUpgrade(): Promise<void>;
 }
 
+interface RunningCheck {
+  done: Promise<void>;
+  // Cleared when a check asked for by hand joins a silent one: its outcome is then shown.
+  silent: boolean;
+}
+
 export function createUpdateFlow(deps: UpdateFlowDeps): UpdateFlow {
-  let checking = false;
+  let runningCheck: RunningCheck | null = null;
+  // From the first press of "Install & restart" until the install fails; a successful one ends
+  // the page with the restart.
+  let installing = false;
   let lastAnnounced: string | null = null;
   let detected = false;
   const { toasts } = deps;
 
   const installUpdate = async (update: Update) => {
+    if (installing) return;
+    installing = true;
     const id = toasts.loading(`Downloading v${update.version}…`);
     const running = await deps.appVersion().catch(() => update.currentVersion);
     const failed = (stage: "download" | "install", error: unknown) => {
+      installing = false;
       const message = errorMessage(error);
       track("update.failed", { stage, message });
       toasts.error("Update failed", { id, description: message });
@@ -76,23 +88,34 @@ export function createUpdateFlow(deps: UpdateFlowDeps): UpdateFlow {
     });
   };
 
+  const runCheck = async (check: RunningCheck) => {
+    try {
+      const update = await deps.check();
+      track("update.check_completed", { available: update !== null, version: update?.version ?? null });
+      if (update) announceUpdate(update);
+      else if (!check.silent) toasts.success("You're on the latest version.");
+    } catch (error) {
+      const message = errorMessage(error);
+      track("update.failed", { stage: "check", message });
+      if (check.silent) console.warn("[updater] check failed", error);
+      else toasts.error("Update check failed", { description: message });
+    } finally {
+      runningCheck = null;
+    }
+  };
+
   return {
-    async checkForUpdates({ silent = false } = {}) {
-      if (checking) return;
-      checking = true;
-      try {
-        const update = await deps.check();
-        track("update.check_completed", { available: update !== null, version: update?.version ?? null });
-        if (update) announceUpdate(update);
-        else if (!silent) toasts.success("You're on the latest version.");
-      } catch (error) {
-        const message = errorMessage(error);
-        track("update.failed", { stage: "check", message });
-        if (silent) console.warn("[updater] check failed", error);
-        else toasts.error("Update check failed", { description: message });
-      } finally {
-        checking = false;
+    // One check at a time: a further call waits for the running one, and one asked for by hand
+    // shows that check's outcome even when it was started silently.
+    checkForUpdates({ silent = false } = {}) {
+      if (runningCheck) {
+        if (!silent) runningCheck.silent = false;
+        return runningCheck.done;
       }
+      const check: RunningCheck = { done: Promise.resolve(), silent };
+      runningCheck = check;
+      check.done = runCheck(check);
+      return check.done;
     },
 
     async detectUpgrade() {

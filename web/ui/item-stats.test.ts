@@ -78,8 +78,17 @@ describe("itemDescriptionHtml", () => {
     const description =
       "<mainText><stats>30 Attack Damage</stats><br> <BR><br/><passive>Shiv</passive><li>Hit: <magicDamage>40</magicDamage><br><br>end</mainText>";
     expect(itemDescriptionHtml(description)).toBe(
-      '<span class="item-passive">Shiv</span>Hit: <span class="item-magicdamage">40</span><br><br>end',
+      '<span class="item-passive">Shiv</span>Hit: <span class="item-magicdamage">40</span><br>end',
     );
+  });
+
+  it.each([
+    ["A<br>B<br>C", "A<br>B<br>C"],
+    ["A<br><br>B", "A<br>B"],
+    ["A<br> \n<BR/></br>B<br><br>", "A<br>B<br>"],
+    ["<br></br>A", "A"],
+  ])("keeps at most one line break in a row: %j", (description, body) => {
+    expect(itemDescriptionHtml(description)).toBe(body);
   });
 
   it("removes every stats block across lines, whatever their case", () => {

@@ -1,6 +1,6 @@
 // An item description as its tooltip shows it: the stat lines of its stats block, each with a
 // style (icon and colour), and the rest of the description as sanitised markup.
-import { ITEM_MARKUP_CLASSES, sanitizeMarkup } from "./sanitize";
+import { ITEM_MARKUP_CLASSES, collapseLineBreaks, sanitizeMarkup } from "./sanitize";
 import { STAT_ICONS, type StatIconName } from "./stat-icons";
 
 export interface StatStyle {
@@ -80,8 +80,9 @@ export function parseItemStats(description: string): StatLine[] {
 }
 
 // The tooltip body: the description without its stats blocks and list openers, sanitised with
-// the item colours, without line breaks at its very start.
+// the item colours, at most one line break in a row and none at its very start.
 export function itemDescriptionHtml(description: string): string {
   const withoutStats = description.replace(STATS_BLOCKS, "").replace(/<li>/gi, "");
-  return sanitizeMarkup(withoutStats, { translate: ITEM_MARKUP_CLASSES }).replace(/^(\s*<br>\s*)+/i, "");
+  const html = collapseLineBreaks(sanitizeMarkup(withoutStats, { translate: ITEM_MARKUP_CLASSES }));
+  return html.replace(/^(\s*<\/?br>\s*)+/i, "");
 }

@@ -96,3 +96,11 @@ export function sanitizeMarkup(text: string, options: SanitizeOptions = {}): str
 export function sanitizeRichText(text: string): string {
   return sanitizeMarkup(text);
 }
+
+// A run of line breaks in sanitised markup, blanks between them included, as one break. The
+// browser reads "</br>" as a break too.
+const BREAK_RUN = /<\/?br>(?:\s*<\/?br>)+/gi;
+
+export function collapseLineBreaks(html: string): string {
+  return html.replace(BREAK_RUN, "<br>");
+}

@@ -1,7 +1,7 @@
 import { queryOptions } from "@tanstack/react-query";
 import { invoke } from "../commands";
 import { withScraperSlot } from "../limiter";
-import { STATS_STALE_MS } from "../query-client";
+import { ON_DEMAND_ONLY, STATS_STALE_MS } from "../query-client";
 import type { ChampionEntry, SynergyReply } from "../types";
 
 export const NO_SYNERGY = "No matching teammate data for this patch and role yet.";
@@ -50,5 +50,5 @@ export const synergyQuery = (params: SynergyParams) =>
       return reply;
     },
     staleTime: STATS_STALE_MS,
-    retry: false,
+    ...ON_DEMAND_ONLY,
   });

@@ -1,5 +1,5 @@
 import { infiniteQueryOptions, skipToken, useInfiniteQuery } from "@tanstack/react-query";
-import { invoke } from "../commands";
+import { invoke, playerIdentifiers } from "../commands";
 import { MINUTE_MS } from "../query-client";
 import type { MatchDto } from "../types";
 
@@ -27,6 +27,7 @@ export const matchesQuery = (region: string | undefined, puuid: string | undefin
               queue: queue === "all" ? undefined : queue,
             })
         : skipToken,
+    meta: { player: playerIdentifiers("api_get_matches_by_puuid", { puuid }) },
     initialPageParam: 0,
     getNextPageParam: (lastPage, _pages, lastStart) => nextMatchStart(lastPage, lastStart),
     staleTime: 2 * MINUTE_MS,

@@ -1,7 +1,7 @@
 import { queryOptions } from "@tanstack/react-query";
 import { invoke } from "../commands";
 import { withScraperSlot } from "../limiter";
-import { STATS_STALE_MS } from "../query-client";
+import { ON_DEMAND_ONLY, STATS_STALE_MS } from "../query-client";
 import type { ChampionEntry, OpponentBuildReply } from "../types";
 
 export const NO_OPPONENT_BUILD = "No matching item data for this patch and these roles yet.";
@@ -66,5 +66,5 @@ export const opponentBuildQuery = (params: OpponentBuildParams) =>
       return reply;
     },
     staleTime: STATS_STALE_MS,
-    retry: false,
+    ...ON_DEMAND_ONLY,
   });

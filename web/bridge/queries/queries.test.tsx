@@ -1,8 +1,9 @@
 import { QueryClientProvider, useQuery, type QueryClient } from "@tanstack/react-query";
-import { renderHook, waitFor } from "@testing-library/react";
+import { act, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installFakeBridge, recordTelemetry, removeFakeBridge, type TelemetryRecord } from "../../tests/fake-bridge/install";
+import { AHRI_PAGE } from "../../tests/fixtures/champion";
 import { queryKind } from "../query-client";
 import { createTestQueryClient } from "../../tests/query-clients";
 import type { ChampionEntry, ItemInfo, MatchDto } from "../types";
@@ -10,6 +11,7 @@ import { championListQuery, normalizeChampionList } from "./champion-list";
 import { NO_BUILD_DATA, championStatsQuery } from "./champion-stats";
 import { itemsQuery } from "./items";
 import { matchesQuery, useMatches } from "./matches";
+import { synergyQuery } from "./champion-synergy";
 import { NO_OPPONENT_BUILD, isMatchingOpponentBuild, opponentBuildQuery, type OpponentBuildParams } from "./opponent-build";
 import { queuesQuery, shortenQueueDescription } from "./queues";
 import { useRunes } from "./runes";
@@ -123,8 +125,7 @@ describe("statistics queries", () => {
   });
 
   it("send a champion page's lane only for ranked builds", async () => {
-    const page = { champion: { id: 103, name: "Ahri" }, stats: {} };
-    const fake = installFakeBridge({ answers: { lolalytics_get_champion: { value: page } } });
+    const fake = installFakeBridge({ answers: { lolalytics_get_champion: { value: AHRI_PAGE } } });
     await client.fetchQuery(championStatsQuery("ahri", "ranked", "gold", "euw", "middle"));
     await client.fetchQuery(championStatsQuery("ahri", "aram", "gold", "euw", "middle"));
     expect(fake.calls("lolalytics_get_champion").map((call) => call.args)).toStrictEqual([
@@ -141,10 +142,22 @@ describe("statistics queries", () => {
     ]);
   });
 
+  // Each one reaching the views would throw while rendering.
+  const without = (key: string) => Object.fromEntries(Object.entries(AHRI_PAGE).filter(([name]) => name !== key));
   it.each([
-    ["without stats", { champion: { id: 1, name: "x" } }],
-    ["without champion", { stats: {} }],
+    ["without stats", without("stats")],
+    ["without champion", without("champion")],
     ["empty", null],
+    ["with a null champion", { ...AHRI_PAGE, champion: null }],
+    ["with a champion of no name", { ...AHRI_PAGE, champion: { id: 103 } }],
+    ["with stats lacking a figure", { ...AHRI_PAGE, stats: { ...AHRI_PAGE.stats, winRate: "51" } }],
+    ["without primary runes", without("primaryRunes")],
+    ["without secondary runes", without("secondaryRunes")],
+    ["without stat shards", without("statMods")],
+    ["with a rune tree of no id", { ...AHRI_PAGE, primaryRunes: { ...AHRI_PAGE.primaryRunes, tree: {} } }],
+    ["with runes that are no list", { ...AHRI_PAGE, secondaryRunes: { tree: { id: 8200 }, runes: 8226 } }],
+    ["with a shard row missing", { ...AHRI_PAGE, statMods: { offense: { id: 5008 }, flex: { id: 5008 } } }],
+    ["a list", [AHRI_PAGE]],
   ])("fail a champion page %s once, without a retry, and report it", async (_case, reply) => {
     const fake = installFakeBridge({ answers: { lolalytics_get_champion: { value: reply } } });
     const { result } = renderHook(() => useQuery(championStatsQuery("ahri", "ranked", "gold", "euw", undefined)), {
@@ -279,5 +292,33 @@ describe("opponent builds", () => {
       "global",
       "14.23",
     ]);
+  });
+});
+
+describe("champion pages, synergies and builds against an opponent", () => {
+  const ahri = { id: 103, name: "Ahri", slug: "ahri" };
+  const filters = { lane: "middle", tier: "emerald_plus", region: "global", patch: "14.23" };
+  const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+
+  it.each([
+    ["a champion page", "lolalytics_get_champion", () => championStatsQuery("ahri", "ranked", "gold", "euw", "middle")],
+    ["a synergy", "lolalytics_get_champion_synergy", () => synergyQuery({ champion: ahri, ...filters })],
+    [
+      "a build against an opponent",
+      "lolalytics_get_opponent_build",
+      () => opponentBuildQuery({ champion: ahri, opponent: { id: 7, name: "LeBlanc", slug: "leblanc" }, opponentLane: "middle", ...filters }),
+    ],
+  ])("that failed: %s is not asked again when the window is shown again or the network returns", async (_case, command, options) => {
+    const fake = installFakeBridge({ answers: { [command]: { reject: "error sending request for url (https://stats.test/): timed out" } } });
+    const { result } = renderHook(() => useQuery(options() as ReturnType<typeof championStatsQuery>), { wrapper });
+    await waitFor(() => expect(result.current.isError).toBe(true));
+
+    await act(async () => void window.dispatchEvent(new Event("visibilitychange")));
+    await settle();
+    expect(fake.calls(command), "after the window was shown again").toHaveLength(1);
+    await act(async () => void window.dispatchEvent(new Event("offline")));
+    await act(async () => void window.dispatchEvent(new Event("online")));
+    await settle();
+    expect(fake.calls(command), "after the network returned").toHaveLength(1);
   });
 });

@@ -1,5 +1,5 @@
 import { queryOptions, skipToken } from "@tanstack/react-query";
-import { invoke } from "../commands";
+import { invoke, playerIdentifiers } from "../commands";
 
 // A looked-up player's summoner; asks only when both halves of the Riot ID are given.
 export const summonerQuery = (region: string, gameName: string, tagLine: string) =>
@@ -9,4 +9,5 @@ export const summonerQuery = (region: string, gameName: string, tagLine: string)
       gameName !== "" && tagLine !== ""
         ? () => invoke("api_get_summoner_by_riot_id", { region, gameName, tagLine })
         : skipToken,
+    meta: { player: playerIdentifiers("api_get_summoner_by_riot_id", { gameName, tagLine }) },
   });

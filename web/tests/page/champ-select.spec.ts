@@ -111,6 +111,30 @@ describe("the automatic import in champion select", () => {
     expect(written.map((c) => c.seq > asked!.seq)).toStrictEqual([true]);
   });
 
+  it("saves what is shown under its own lane while another lane's build loads", async () => {
+    const view = await openView(lockedIn(AHRI));
+    await badgeSays(view, "Imported");
+    await view.fake.answer("lolalytics_get_champion", { deferred: true });
+    await view.page.getByRole("group", { name: "Lane" }).getByRole("button", { name: "Jungle" }).click();
+    const jungle = await pendingCall(view, "lolalytics_get_champion", (c) => c.args["lane"] === "jungle");
+    // The middle build stays shown until the jungle one arrives; saving it keeps it for middle.
+    await view.page.getByRole("button", { name: "Save", exact: true }).click();
+    await view.page.getByRole("button", { name: "Saved", exact: true }).waitFor();
+
+    const jungleBuild = championPage({
+      lane: "jungle",
+      primaryRunes: { tree: { id: 8000 }, keystone: { id: 8010 }, runes: [{ id: 9111 }, { id: 9104 }, { id: 8299 }] },
+      secondaryRunes: { tree: { id: 8100 }, runes: [{ id: 8126 }, { id: 8137 }] },
+    });
+    await view.fake.settle(jungle.id, { value: jungleBuild });
+    await view.page.getByRole("button", { name: "Save", exact: true }).waitFor();
+    const written = await eventually(() => view.fake.calls("lcu_apply_rune_page"), (c) => c.length === 2, { what: "the jungle page" });
+    expect(written[1]!.args).toMatchObject({ args: { selectedPerkIds: [8010, 9111, 9104, 8299, 8126, 8137, 5008, 5008, 5011] } });
+    const file = (await view.fake.storeFile("settings.json")) as { runeOverrides: Record<string, { selection: { keystone: number } }> };
+    expect(Object.keys(file.runeOverrides)).toStrictEqual(["103:middle"]);
+    expect(file.runeOverrides["103:middle"]!.selection.keystone).toBe(8112);
+  });
+
   it.each<[string, FakeScenario["answers"], Partial<ChampSelectSnapshot>, string, string, object[]]>([
     [
       "no free rune page",

@@ -148,10 +148,16 @@ describe("the draft analysis", () => {
     await card.getByRole("button", { name: "Whole team" }).click();
     await card.getByText("Team recommendation · ", { exact: false }).waitFor();
 
-    // Another region shows the notice again.
+    // Another region shows the notice again, and so does the opted-in region once it was left.
     await page.getByLabel("Region").selectOption("kr");
     await card.getByText(NOTICE).waitFor();
     await build.getByText(NOTICE).waitFor();
+    await page.getByLabel("Region").selectOption("euw");
+    expect(await page.getByLabel("Region").inputValue()).toBe("euw");
+    await card.getByText(NOTICE).waitFor();
+    await build.getByText(NOTICE).waitFor();
+    expect(await card.getByRole("region", { name: "Item 6" }).count()).toBe(0);
+    expect(await build.getByRole("group", { name: "Recommended items vs enemy team" }).count()).toBe(0);
     expect(await opened!.violations()).toStrictEqual([]);
   });
 

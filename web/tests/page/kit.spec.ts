@@ -80,6 +80,31 @@ describe("an item tooltip with a hostile description", () => {
   });
 });
 
+// The lines of an element as the browser lays its text out.
+const renderedLines = (page: OpenedPage["page"], selector: string) =>
+  page.locator(selector).evaluate((element) => (element as HTMLElement).innerText.split("\n"));
+
+describe("line breaks in tooltip bodies", () => {
+  it.each([
+    ["A<br>B<br>C", ["A", "B", "C"]],
+    ["A<br><br>B", ["A", "B"]],
+    ["<br>A<br> <br></br>B<br/>C", ["A", "B", "C"]],
+  ])("an item body for %j shows the lines %j", async (description, lines) => {
+    const item = { ...HOSTILE_ITEM, id: 7001, name: "Plain", description: `<mainText><stats>10 Armor</stats>${description}</mainText>` };
+    opened = await openTestPage("kit", { answers: { dd_get_items: { value: [item] } } }, { query: { item: String(item.id) } });
+    await opened.page.locator("[data-testid=card] .item-tooltip-body").waitFor();
+    expect(await renderedLines(opened.page, "[data-testid=card] .item-tooltip-body")).toStrictEqual(lines);
+  });
+
+  it("reads the same in the rune and ability tooltip card", async () => {
+    opened = await openTestPage("kit", {}, { query: { card: "Hit <b>3</b> times<br><br>deals damage<br>then heals" } });
+    const body = "[data-testid=tooltip-card] [data-slot=tooltip-card-description]";
+    await opened.page.locator(body).waitFor();
+    expect(await opened.page.locator(body).getAttribute("class")).toContain("item-tooltip-body");
+    expect(await renderedLines(opened.page, body)).toStrictEqual(["Hit 3 times", "deals damage", "then heals"]);
+  });
+});
+
 describe("the kit's primitives under the policy", () => {
   it("opens a rich tooltip with the sanitised description", async () => {
     const { page } = await openKit();

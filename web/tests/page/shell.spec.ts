@@ -251,6 +251,38 @@ describe("the settings view", () => {
   });
 });
 
+describe("an update check by hand", () => {
+  it("while the automatic check runs, waits for it and shows its outcome", async () => {
+    const { page, fake } = await open({ answers: { "plugin:updater|check": { deferred: true } } });
+    await page.getByRole("link", { name: "Settings" }).click();
+    const [automatic] = await eventually(() => fake.pending("plugin:updater|check"), (p) => p.length === 1, { what: "the automatic check" });
+    await page.getByRole("button", { name: "Check", exact: true }).click();
+    await page.getByRole("button", { name: "Checking…" }).waitFor();
+    await fake.settle(automatic!.id, { value: null });
+    await page.getByText("You're on the latest version.").waitFor();
+    expect(await page.getByRole("button", { name: "Check", exact: true }).isEnabled()).toBe(true);
+    expect(await fake.calls("plugin:updater|check")).toHaveLength(1);
+  });
+
+  it("starts one install and one restart when Install & restart is pressed twice", async () => {
+    const offer = { rid: 4, version: "0.4.0", currentVersion: "0.3.0", body: "Faster start.", date: null };
+    const { page, fake } = await open({ update: offer, answers: { "plugin:updater|download_and_install": { deferred: true } } });
+    await page.getByRole("link", { name: "Settings" }).click();
+    await page.getByRole("button", { name: "Check", exact: true }).click();
+    await page.getByText("Update available — v0.4.0").waitFor();
+    const install = page.getByRole("button", { name: "Install & restart" });
+    await install.focus();
+    await page.keyboard.press("Enter");
+    await page.keyboard.press("Enter");
+    const [download] = await eventually(() => fake.pending("plugin:updater|download_and_install"), (p) => p.length > 0, { what: "the download" });
+    await fake.settle(download!.id, { value: null });
+    await eventually(() => fake.calls("plugin:process|restart"), (c) => c.length > 0, { what: "the restart" });
+    await page.getByText("Update installed — restarting.").waitFor();
+    expect(await fake.calls("plugin:updater|download_and_install")).toHaveLength(1);
+    expect(await fake.calls("plugin:process|restart")).toHaveLength(1);
+  });
+});
+
 describe("the title bar and the keys", () => {
   it("drives the window: its buttons, and dragging from its bare surface only", async () => {
     const { page, fake } = await open();

@@ -64,6 +64,76 @@ describe("page telemetry", () => {
   });
 });
 
+describe("failed player commands", () => {
+  const NAME = "Blue Fox";
+  const TAG = "QZT7";
+  const PUUID = "pX7-blue_fox-9";
+  const spellings = (value: string) => [value, encodeURIComponent(value), value.replaceAll(" ", "+"), encodeURIComponent(encodeURIComponent(value))];
+  // A transport failure names the URL the native side built for the command.
+  const sending = (path: string) => `error sending request for url (https://proxy.pravik.test${path}): connect timed out after 10000 ms`;
+  const ACCOUNT = { puuid: PUUID, gameName: NAME, tagLine: TAG, region: "EUW1", profileIconId: 7, summonerLevel: 30, lastSeenAt: 1 };
+  const stores = { "accounts.json": { accounts: [ACCOUNT], currentPuuid: PUUID } };
+
+  // The messages of the exceptions sent for the player commands' failures.
+  async function exceptionsSent(count: number) {
+    const messages = () =>
+      opened!.analytics.events
+        .filter((e) => e.event === "$exception")
+        .map((e) => (e.properties.$exception_list as { value: string }[])[0]!.value)
+        .filter((message) => message.startsWith("error sending request"));
+    const sent = await eventually(async () => messages(), (found) => found.length >= count, { what: `${count} exceptions` });
+    // Nothing the page sent, exceptions or other events, names the player in any spelling (the
+    // analytics client's own random ids left aside, which may hold any letters).
+    const random = new Set(["uuid", "$insert_id", "$session_id", "$window_id", "distinct_id", "$device_id", "$pageview_id", "$prev_pageview_id", "token"]);
+    const everything = JSON.stringify(opened!.analytics.events, (key, value: unknown) => (random.has(key) ? undefined : value)).toLowerCase();
+    for (const spelling of [NAME, TAG, PUUID].flatMap(spellings)) expect(everything).not.toContain(spelling.toLowerCase());
+    return sent;
+  }
+
+  it("are shown in full and reported without the player: the lookup and the summoner", async () => {
+    const summonerFailure = sending("/v1/account/by-riot-id/Blue%20Fox/QZT7");
+    const findFailure = sending("/v1/find/Blue%20Fox/QZT7");
+    opened = await openTestPage(
+      "app",
+      { stores, answers: { api_get_summoner_by_riot_id: { reject: summonerFailure }, api_find_summoner: { reject: findFailure } } },
+      { analytics: true },
+    );
+    const { page } = opened;
+    await page.getByText(summonerFailure).waitFor();
+    const search = page.getByPlaceholder("Search champion or player...");
+    await search.fill("Blue Fox#QZT7");
+    await search.press("Enter");
+    await page.getByText(findFailure).waitFor();
+    expect((await exceptionsSent(2)).sort()).toStrictEqual([
+      sending("/v1/account/by-riot-id/<name>/<tag>"),
+      sending("/v1/find/<name>/<tag>"),
+    ]);
+  });
+
+  it("are shown in full and reported without the player: ranked entries and matches", async () => {
+    const rankedFailure = sending(`/v1/league/entries/by-puuid/EUW1/${PUUID}`);
+    const matchesFailure = sending(`/v1/matches/by-puuid/EUW1/${PUUID}?start=0&count=10`);
+    const summoner = { puuid: PUUID, gameName: NAME, tagLine: TAG, summonerLevel: 30, profileIconId: 7 };
+    opened = await openTestPage(
+      "app",
+      {
+        stores,
+        answers: {
+          api_get_summoner_by_riot_id: { value: summoner },
+          api_get_ranked_entries_by_puuid: { reject: rankedFailure },
+          api_get_matches_by_puuid: { reject: matchesFailure },
+        },
+      },
+      { analytics: true },
+    );
+    await opened.page.getByText(rankedFailure).waitFor();
+    expect((await exceptionsSent(2)).sort()).toStrictEqual([
+      sending("/v1/league/entries/by-puuid/EUW1/<puuid>"),
+      sending("/v1/matches/by-puuid/EUW1/<puuid>?start=0&count=10"),
+    ]);
+  });
+});
+
 const OFFER = {
   rid: 3,
   version: "0.4.0",

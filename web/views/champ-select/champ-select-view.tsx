@@ -8,7 +8,7 @@ import { championStatsQuery } from "../../bridge/queries/champion-stats";
 import { buildModeOf, isChampSelectPhase, selectedChampionId, shouldShowBuild } from "../../bridge/snapshot";
 import type { ChampSelectSnapshot, ChampionPageReply } from "../../bridge/types";
 import type { RankId, RegionId } from "../../filters/options";
-import { laneToRole } from "../../filters/roles";
+import { POSITION_TO_LANE, laneToRole } from "../../filters/roles";
 import { useAutoImportSettings, useChampSelectSettings } from "../../persistence/settings";
 import { track } from "../../telemetry/events";
 import { AnimatedContainer } from "../../ui/animated-container";
@@ -58,7 +58,18 @@ export function ChampSelectView() {
   const reply = query.data;
   const loading = championId !== 0 && !reply && !query.isError && (entry ? query.isFetching : championList.isPending);
 
-  const build = useBuildSelection(championId || undefined, buildMode, role ?? reply?.lane ?? "", reply, position);
+  // A reply of another lane or mode that stays shown while the new one loads keeps the build
+  // selection of its own lane and mode, so "Save" (and any edit of a saved page) stores what is
+  // shown under the key it belongs to, never under the new lane's.
+  const standIn =
+    query.isPlaceholderData && reply && (reply.queue !== buildMode || (role !== undefined && reply.lane !== role)) ? reply : undefined;
+  const build = useBuildSelection(
+    championId || undefined,
+    standIn?.queue ?? buildMode,
+    standIn?.lane ?? role ?? reply?.lane ?? "",
+    reply,
+    standIn ? (POSITION_TO_LANE[standIn.lane] ?? "all") : position,
+  );
   const autoImport = useAutoImport(reply, build.selection, position, build.spellImportPreference);
 
   const buildRef = useRef<HTMLElement>(null);

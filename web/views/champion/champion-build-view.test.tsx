@@ -83,6 +83,8 @@ describe("the champion build view", () => {
   it.each([
     ["the service's error text", { reject: "Lolalytics API returned 404 Not Found: champion nobody" }, "Lolalytics API returned 404 Not Found: champion nobody"],
     ["the text for an empty page", { value: null }, NO_BUILD_DATA],
+    ["the text for a page whose champion is null", { value: { ...championPage(), champion: null } }, NO_BUILD_DATA],
+    ["the text for a page without its runes", { value: { ...championPage(), primaryRunes: undefined, statMods: null } }, NO_BUILD_DATA],
   ])("shows %s when there is no build, without asking again", async (_, answer, text) => {
     const fake = open("/champion/nobody", answer as FakeAnswer);
     expect(await screen.findByText("No data available", {}, SOON)).toBeTruthy();

@@ -1,6 +1,7 @@
-// The body of the rich tooltips of runes, shards, spells and abilities.
+// The body of the rich tooltips of runes, shards, spells and abilities. Its description reads
+// like an item tooltip's body: the same colours and at most one line break in a row.
 import type { ReactNode } from "react";
-import { sanitizeRichText } from "../../ui/sanitize";
+import { collapseLineBreaks, sanitizeRichText } from "../../ui/sanitize";
 
 export interface TooltipCardProps {
   icon: ReactNode;
@@ -23,8 +24,8 @@ export function TooltipCard({ icon, title, subtitle, description }: TooltipCardP
       {description ? (
         <div
           data-slot="tooltip-card-description"
-          className="whitespace-pre-line text-xs leading-relaxed text-foreground/90"
-          dangerouslySetInnerHTML={{ __html: sanitizeRichText(description) }}
+          className="item-tooltip-body whitespace-pre-line text-xs leading-relaxed"
+          dangerouslySetInnerHTML={{ __html: collapseLineBreaks(sanitizeRichText(description)) }}
         />
       ) : null}
     </div>

@@ -1,5 +1,6 @@
 // The UI kit over the fake bridge: an item (chosen by ?item=) as its tooltip card and as a
-// picture with its tooltip, a rich tooltip and a filter select.
+// picture with its tooltip, a rich tooltip, the rich tooltip card of runes and abilities (its
+// description from ?card=) and a filter select.
 import "./install-fake";
 import { useState } from "react";
 import { createRoot } from "react-dom/client";
@@ -11,8 +12,11 @@ import { Providers } from "../../../shell/providers";
 import { ItemImage } from "../../../ui/game-images";
 import { ItemTooltipCard } from "../../../ui/item-tooltip-card";
 import { RichTooltip } from "../../../ui/rich-tooltip";
+import { TooltipCard } from "../../../views/champion/tooltip-card";
 
-const itemId = Number(new URLSearchParams(location.search).get("item") ?? "0");
+const params = new URLSearchParams(location.search);
+const itemId = Number(params.get("item") ?? "0");
+const cardDescription = params.get("card");
 
 function Kit() {
   const item = useItems().data?.get(itemId);
@@ -20,6 +24,11 @@ function Kit() {
   return (
     <main className="flex flex-col items-start gap-6 p-6">
       <section data-testid="card">{item ? <ItemTooltipCard info={item} /> : null}</section>
+      {cardDescription === null ? null : (
+        <section data-testid="tooltip-card">
+          <TooltipCard icon={null} title="Electrocute" subtitle="Domination" description={cardDescription} />
+        </section>
+      )}
       <div data-testid="item-image">
         <ItemImage itemId={itemId} name="item" tooltip />
       </div>

@@ -6,7 +6,7 @@ import { createLcuStatusStore } from "../../../bridge/live-stores";
 import { createTestQueryClient } from "../../../tests/query-clients";
 import type { MatchDto, StatsRole } from "../../../bridge/types";
 import type { FakeScenario } from "../../../tests/fake-bridge/fake-bridge";
-import { installFakeBridge, removeFakeBridge } from "../../../tests/fake-bridge/install";
+import { installFakeBridge, recordTelemetry, removeFakeBridge } from "../../../tests/fake-bridge/install";
 import { useChampionPool } from "./use-champion-pool";
 
 afterEach(removeFakeBridge);
@@ -74,6 +74,21 @@ describe("useChampionPool", () => {
     for (let i = 0; i < 5; i += 1) await act(() => Promise.resolve());
     expect(starts(failed.fake)).toStrictEqual([0, 10]);
     expect(failed.hook.result.current).toStrictEqual([{ championId: 100, games: 10, lastPlayed: 10_000 }]);
+  });
+
+  it("reports a failed page without the player's puuid", async () => {
+    const telemetry = recordTelemetry();
+    try {
+      const text = "error sending request for url (https://proxy.pravik.test/v1/matches/by-puuid/EUW1/me?start=0&count=10): connect timed out";
+      setup({ api_get_matches_by_puuid: { reject: text } });
+      await waitFor(() => expect(telemetry.errors).toHaveLength(1));
+      expect(telemetry.errors[0]).toStrictEqual({
+        error: "error sending request for url (https://proxy.pravik.test/v1/matches/by-puuid/EUW1/<puuid>?start=0&count=10): connect timed out",
+        properties: { query_kind: "matches", kind: "query" },
+      });
+    } finally {
+      telemetry.restore();
+    }
   });
 
   it("takes the first five cached pages of the plain match history", async () => {

@@ -41,6 +41,7 @@ export function useChampionPool(
     queryKey: [...plain.queryKey, "champion-pool"] as const,
     // The page fetch reads only its page parameter, never the key, so it serves the longer key too.
     queryFn: plain.queryFn as QueryFunction<MatchDto[], QueryKey, number> | SkipToken,
+    meta: plain.meta,
     initialPageParam: plain.initialPageParam,
     getNextPageParam: plain.getNextPageParam,
     staleTime: 10 * MINUTE_MS,

@@ -73,14 +73,18 @@ export function EnemyItemsCard({
   loadingDraft,
   children,
 }: EnemyItemsCardProps) {
-  // The chosen scope and the region opted in for start empty for each champion and role.
+  // The chosen scope and the region opted in for start empty for each champion and role; the
+  // opt-in holds only while the region filter keeps that value, so leaving it forgets it.
   const owner = `${champion.id}:${role}`;
   const [state, setState] = useState<{ owner: string; scope: Scope; optIn: string | null }>({
     owner,
     scope: "team",
     optIn: null,
   });
-  const { scope: chosenScope, optIn } = state.owner === owner ? state : { scope: "team" as Scope, optIn: null };
+  let current = state.owner === owner ? state : { owner, scope: "team" as Scope, optIn: null };
+  if (current.optIn !== null && current.optIn !== region) current = { ...current, optIn: null };
+  if (current !== state) setState(current);
+  const { scope: chosenScope, optIn } = current;
   const update = (patchState: Partial<{ scope: Scope; optIn: string | null }>) =>
     setState({ owner, scope: chosenScope, optIn, ...patchState });
 
