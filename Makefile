@@ -3,6 +3,10 @@ JOBS ?= $(shell nproc)
 RELEASE_DIR ?= build/release
 TEST_DIR ?= build/test
 FUZZ_DIR ?= build/fuzz
+DEV_DIR ?= build/dev
+# `make install`: where to (PREFIX) and under which staging root (DESTDIR, empty for this system).
+PREFIX ?= /usr/local
+DESTDIR ?=
 # The fuzz targets need clang; the other builds stay on the system compiler.
 FUZZ_CC ?= clang-16
 FUZZ_CXX ?= clang++-16
@@ -19,8 +23,8 @@ WERROR := $(if $(CI),ON,OFF)
 WEB_SOURCES := $(shell find web -path web/node_modules -prune -o -path web/tests -prune -o -type f \
   ! -name '*.test.ts' ! -name '*.test.tsx' -print 2>/dev/null)
 
-.PHONY: all run build test test-native test-web test-fuzz fuzzers fuzz setup web sandbox bench format \
-  lint clean
+.PHONY: all run build install dev test test-native test-web test-fuzz fuzzers fuzz setup web sandbox \
+  bench format lint clean
 
 all: build
 
@@ -48,6 +52,21 @@ build: setup web $(RELEASE_DIR)/build.ninja
 
 run: build
 	$(RELEASE_DIR)/native/pravik
+
+# The release program, its desktop entry and its icons under $(DESTDIR)$(PREFIX).
+install: build
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(RELEASE_DIR) --prefix "$(PREFIX)"
+
+# A development build, which embeds no page: its window loads the page from the development
+# server that `make dev` starts beside it (Vite on http://localhost:1420/, hot reload).
+$(DEV_DIR)/build.ninja:
+	mkdir -p $(DEV_DIR)/no-page
+	$(CMAKE) -S . -B $(DEV_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPRAVIK_TESTS=OFF \
+	  -DPRAVIK_DEV_SERVER=ON -DPRAVIK_DIST_DIR=$(abspath $(DEV_DIR))/no-page -DPRAVIK_WERROR=$(WERROR)
+
+dev: setup $(DEV_DIR)/build.ninja
+	$(CMAKE) --build $(DEV_DIR) -j $(JOBS)
+	scripts/dev $(DEV_DIR)/native/pravik
 
 test: test-native test-web test-fuzz
 

@@ -10,7 +10,7 @@ import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import { killTree, largestWindow, median, sleep, tree, windowColours } from "./proc_tree.mjs";
+import { PROGRAM_WINDOW_CLASS, killTree, largestWindow, median, sleep, tree, windowColours } from "./proc_tree.mjs";
 
 const [program, dist, roundsText = "5", chromium = "/usr/bin/chromium"] = process.argv.slice(2);
 if (!program || !dist) {
@@ -77,7 +77,7 @@ try {
   // In turns, so that a busy moment of the machine falls on both alike; the first round of each
   // warms the file cache and is not counted.
   for (let round = 0; round <= rounds; round++) {
-    const a = await firstPaint("pravik", "^pravik$", program, () => [], round);
+    const a = await firstPaint("pravik", PROGRAM_WINDOW_CLASS, program, () => [], round);
     const b = await firstPaint("chromium", "^chromium", chromium, chromiumArgs, round);
     if (round > 0) {
       mine.push(a);

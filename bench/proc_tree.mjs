@@ -94,6 +94,9 @@ export function killTree(root) {
   }
 }
 
+// The program's window class: its application identifier (WM_CLASS "Com.ostrel.pravik").
+export const PROGRAM_WINDOW_CLASS = "^com\\.ostrel\\.pravik$";
+
 // The largest visible window of a window class (a regular expression, any case) on this display,
 // or null.
 export async function largestWindow(windowClass) {

@@ -35,6 +35,8 @@ export default defineConfig(({ mode }) => {
       reportCompressedSize: false,
       rolldownOptions: pageTest ? { input: testPages() } : undefined,
     },
+    // The development server of `make dev`, whose page the development build of the program loads
+    // from http://localhost:1420/ (a fixed URL: another port would show nothing).
     server: { port: 1420, strictPort: true },
     test: {
       projects: [

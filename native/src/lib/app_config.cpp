@@ -1,6 +1,9 @@
 #include "lib/app_config.hpp"
 
+#include <boost/url/parse.hpp>
 #include <string_view>
+
+#include "lib/window_icon.hpp"
 
 namespace pravik {
 namespace {
@@ -45,6 +48,9 @@ const char* const kGrantedCommands[] = {
 };
 
 const char* const kOpenerScope[] = {"mailto:*", "tel:*", "http://*", "https://*"};
+
+const char* const kBundleIcons[] = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                    "icons/icon.icns", "icons/icon.ico"};
 
 std::string with_origin(std::string sources, const Result<std::string>& origin) {
   if (origin) sources += " " + *origin;
@@ -103,6 +109,10 @@ Result<AppContext> build_app_context(const ContextSettings& settings,
       {"style-src", "'self' 'unsafe-inline'"},
   });
 
+  auto dev_url = boost::urls::parse_absolute_uri("http://localhost:1420/");
+  if (!dev_url) return fail("the built-in development server URL is not a URL");
+  BuildSettings build{.dev_url = boost::urls::url(*dev_url), .frontend_dist = "../dist"};
+
   shell::plugins::UpdaterConfig updater{
       .endpoint = settings.update_host ? Result<std::string>(*settings.update_host + "/latest.json")
                                        : Result<std::string>(fail(settings.update_host.error())),
@@ -122,12 +132,22 @@ Result<AppContext> build_app_context(const ContextSettings& settings,
       .permissions = std::move(grant),
       .page_config = {{"analyticsHost", text_or_null(settings.analytics_host)},
                       {"analyticsKey", text_or_null(settings.analytics_project_key)}},
+      .window_icon = {.width = window_icon_size,
+                      .height = window_icon_size,
+                      .rgba = window_icon_rgba()},
   };
+#ifdef PRAVIK_DEV_SERVER
+  // Compiled into development builds only: no release build can load the server's page.
+  config.dev_server = shell::DevServer{.url = std::string(build.dev_url.buffer()),
+                                       .content_security_policy = development};
+#endif
   return AppContext{
       .package = std::move(package),
       .config = std::move(config),
       .release_policy = std::move(release),
       .development_policy = std::move(development),
+      .build = std::move(build),
+      .bundle_icons = {std::begin(kBundleIcons), std::end(kBundleIcons)},
       .updater = std::move(updater),
       .assets = assets,
   };

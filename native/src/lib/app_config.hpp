@@ -1,7 +1,10 @@
 #pragma once
 // The application context built into the program: package information, the window "main", the
-// content security policies, the permission grant and the updater section.
+// content security policies, the build settings, the bundle icons, the default window icon, the
+// permission grant and the updater section.
+#include <boost/url/url.hpp>
 #include <string>
+#include <vector>
 
 #include "common/result.hpp"
 #include "shell/application.hpp"
@@ -29,13 +32,20 @@ struct ContextSettings {
   Result<std::string> update_public_key;
 };
 
+struct BuildSettings {
+  boost::urls::url dev_url;   // the development server's page, for development builds only
+  std::string frontend_dist;  // the page's build folder, relative to the native program's folder
+};
+
 struct AppContext {
   PackageInfo package;
-  // What the shell runs with: the window, the applied (release) policy, the grant, and the
-  // page's runtime configuration.
+  // What the shell runs with: the window and its icon, the applied policy, the grant, the page's
+  // runtime configuration and, in a development build only, the development server.
   shell::AppConfig config;
   shell::ContentSecurityPolicy release_policy;
   shell::ContentSecurityPolicy development_policy;
+  BuildSettings build;
+  std::vector<std::string> bundle_icons;  // relative to the native program's folder
   shell::plugins::UpdaterConfig updater;
   const shell::AssetTable& assets;
 };

@@ -53,4 +53,18 @@ class ContentSecurityPolicy {
   std::vector<std::pair<std::string, std::string>> directives_;
 };
 
+// Raw RGBA pixels, 8 bits a channel, row after row; `rgba` stays valid while the application runs.
+struct WindowIcon {
+  int width = 0;
+  int height = 0;
+  std::span<const std::uint8_t> rgba;
+};
+
+// A development build's page source: the window loads `url` and takes that URL's origin, and no
+// other, as the application's own; `content_security_policy` applies to every document there.
+struct DevServer {
+  std::string url;
+  ContentSecurityPolicy content_security_policy;
+};
+
 }  // namespace pravik::shell

@@ -8,7 +8,9 @@
 #include "shell/builtin_commands.hpp"
 #include "shell/compat.hpp"
 #include "shell/core.hpp"
+#include "shell/desktop_identity.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/page_origin.hpp"
 #include "shell/web_window.hpp"
 
 namespace pravik::shell {
@@ -112,6 +114,10 @@ void Application::on_setup(SetupHook hook) {
 Result<void> Application::run() {
   MainContextOwnership ownership;
   if (!ownership.owned()) return fail("the main context is owned by another thread");
+  if (core_->config.dev_server && !http_origin(core_->config.dev_server->url)) {
+    return fail("the development server URL is no http origin: " + core_->config.dev_server->url);
+  }
+  set_program_name(core_->config.identifier);
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
 
   WebWindow window(core_, automation_requested());

@@ -29,6 +29,10 @@ struct AppConfig {
   ContentSecurityPolicy content_security_policy;  // sent with every HTML response
   PermissionGrant permissions;      // the shell and plug-in commands the page may call
   boost::json::object page_config;  // the page reads it as window.__PRAVIK__.config
+  WindowIcon window_icon;           // none when empty
+  // Only a development build sets it: the page then comes from this server, not the embedded
+  // files.
+  std::optional<DevServer> dev_server;
 };
 
 // A window of the application. Only valid on the main thread, while the application runs.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "shell/bridge_script.hpp"
+#include "shell/desktop_identity.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_origin.hpp"
 #include "shell/uri_schemes.hpp"
@@ -60,7 +61,11 @@ std::string css_colour(const Rgba& c) {
 
 }  // namespace
 
-WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation) : core_(std::move(core)) {
+WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation)
+    : core_(std::move(core)),
+      own_origin_(core_->config.dev_server
+                      ? http_origin(core_->config.dev_server->url).value_or(std::string())
+                      : std::string(kPageOrigin)) {
   const WindowConfig& config = core_->config.window;
 
   context_ = webkit_web_context_new();
@@ -80,9 +85,14 @@ WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation) : core_(std::m
   compat::register_reply_handler(content_, kMessageHandlerName);
   connect(content_, compat::reply_signal(), G_CALLBACK(on_message));
 
-  view_ = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_,
-                   "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+  // A development server's page is no page the shell serves, so its policy comes with the view.
+  const std::string dev_policy =
+      core_->config.dev_server ? core_->config.dev_server->content_security_policy.header_value()
+                               : std::string();
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_,
+      "is-controlled-by-automation", automation ? TRUE : FALSE, "default-content-security-policy",
+      dev_policy.empty() ? nullptr : dev_policy.c_str(), nullptr));
   g_object_ref_sink(view_);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, config.developer_tools ? TRUE : FALSE);
@@ -102,6 +112,7 @@ WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation) : core_(std::m
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref(window_);
+  set_window_icon(GTK_WINDOW(window_), core_->config.window_icon);
   gtk_window_set_title(GTK_WINDOW(window_), config.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window_), config.inner_size.width,
                               config.inner_size.height);
@@ -152,6 +163,10 @@ void WebWindow::connect(gpointer instance, const char* signal, GCallback callbac
 }
 
 void WebWindow::load_start_page() {
+  if (core_->config.dev_server) {
+    webkit_web_view_load_uri(view_, core_->config.dev_server->url.c_str());
+    return;
+  }
   std::string start = core_->config.window.start_page;
   if (!start.starts_with('/')) start.insert(0, "/");
   webkit_web_view_load_uri(view_, (std::string(kPageOrigin) + start).c_str());
@@ -210,11 +225,12 @@ void WebWindow::set_title_bar_style(TitleBarStyle style) {
   }
 }
 
-// A page of the application's own origin, and an HTML one: any other file of the page (an SVG, a
-// script) opened as a document is no page and gets neither commands nor events.
+// A page of the application's own origin (the development server's in a development build), and an
+// HTML one: any other file of the page (an SVG, a script) opened as a document is no page and gets
+// neither commands nor events.
 bool WebWindow::shows_own_page() const {
   const char* uri = webkit_web_view_get_uri(view_);
-  if (!uri || !is_page_origin(uri)) return false;
+  if (!uri || !in_origin(uri, own_origin_)) return false;
   WebKitWebResource* main = webkit_web_view_get_main_resource(view_);
   WebKitURIResponse* response = main ? webkit_web_resource_get_response(main) : nullptr;
   const char* type = response ? webkit_uri_response_get_mime_type(response) : nullptr;
@@ -270,14 +286,14 @@ void WebWindow::handle_message(JSCValue* message, WebKitScriptMessageReply* repl
 }
 
 gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer) {
+                                     WebKitPolicyDecisionType type, gpointer self) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
       WebKitNavigationAction* action =
           webkit_navigation_policy_decision_get_navigation_action(navigation);
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (uri && navigation_allowed(uri)) {
+      if (uri && navigation_allowed(uri, static_cast<WebWindow*>(self)->own_origin_)) {
         webkit_policy_decision_use(decision);
       } else {
         webkit_policy_decision_ignore(decision);

@@ -51,6 +51,8 @@ class WebWindow {
   void handle_message(JSCValue* message, WebKitScriptMessageReply* reply);
 
   std::shared_ptr<Core> core_;
+  // The origin whose HTML documents get the bridge and may be navigated to.
+  const std::string own_origin_;
   WebKitWebContext* context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   WebKitWebView* view_ = nullptr;

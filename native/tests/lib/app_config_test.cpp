@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <boost/json.hpp>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "dist_assets.hpp"
 
@@ -91,6 +96,38 @@ TEST(AppContext, TheWindowAndTheGrant) {
   }
   EXPECT_TRUE(grant.check_url("tel:+1"));
   EXPECT_FALSE(grant.check_url("file:///etc/passwd"));
+}
+
+// The native program's folder, which the bundle icons are relative to.
+std::filesystem::path native_dir() {
+  return std::filesystem::path(std::getenv("PRAVIK_TEST_SOURCE_DIR")) / ".." / "..";
+}
+
+TEST(AppContext, BuildSettingsAndIconsAndNoDevelopmentServer) {
+  auto context = pravik::build_app_context(usable(), pravik::dist_assets());
+  ASSERT_TRUE(context);
+  EXPECT_EQ(context->build.dev_url.buffer(), "http://localhost:1420/");
+  EXPECT_EQ(context->build.frontend_dist, "../dist");
+  // Only a development build loads the development server's page.
+  EXPECT_FALSE(context->config.dev_server);
+
+  const std::vector<std::string> icons = {"icons/32x32.png", "icons/128x128.png",
+                                          "icons/128x128@2x.png", "icons/icon.icns",
+                                          "icons/icon.ico"};
+  EXPECT_EQ(context->bundle_icons, icons);
+  for (const auto& icon : icons) {
+    EXPECT_GT(std::filesystem::file_size(native_dir() / icon), 0u) << icon;
+  }
+
+  // The window icon is the committed 32 × 32 raw RGBA file, byte for byte.
+  const auto& window_icon = context->config.window_icon;
+  EXPECT_EQ(window_icon.width, 32);
+  EXPECT_EQ(window_icon.height, 32);
+  std::ifstream file(native_dir() / "icons" / "window-icon.rgba", std::ios::binary);
+  const std::vector<std::uint8_t> committed{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_EQ(committed.size(), 4096u);
+  EXPECT_TRUE(std::equal(window_icon.rgba.begin(), window_icon.rgba.end(), committed.begin(),
+                         committed.end()));
 }
 
 }  // namespace

@@ -181,4 +181,39 @@ TEST(PageOrigin, OnlyTheOwnOriginAndBlankFramesMayLoad) {
   }
 }
 
+// A development build takes its server's origin, and only that, as the page's own.
+TEST(PageOrigin, TheDevelopmentServerOriginIsExact) {
+  EXPECT_EQ(pravik::shell::http_origin("http://localhost:1420/"), "http://localhost:1420");
+  EXPECT_EQ(pravik::shell::http_origin("HTTP://localhost:80/x"), "http://localhost");
+  EXPECT_EQ(pravik::shell::http_origin("http://[::1]:1420/"), "http://[::1]:1420");
+  for (const char* refused : {"pravik://localhost/", "http://user@localhost:1420/",
+                              "file:///index.html", "localhost:1420", "http:///x", ""}) {
+    EXPECT_EQ(pravik::shell::http_origin(refused), std::nullopt) << refused;
+  }
+
+  const std::string dev = "http://localhost:1420";
+  struct Case {
+    const char* url;
+    bool own;
+  };
+  const Case cases[] = {
+      {"http://localhost:1420/", true},
+      {"http://localhost:1420", true},
+      {"http://localhost:1420/src/main.tsx?t=1", true},
+      {"http://localhost:1420?x", true},
+      {"http://localhost:14200/", false},
+      {"http://localhost:1420.evil/", false},
+      {"http://localhost:1420@evil/", false},
+      {"https://localhost:1420/", false},
+      {"http://127.0.0.1:1420/", false},
+      {"pravik://localhost/index.html", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pravik::shell::in_origin(c.url, dev), c.own) << c.url;
+    EXPECT_EQ(pravik::shell::navigation_allowed(c.url, dev), c.own) << c.url;
+  }
+  EXPECT_TRUE(pravik::shell::navigation_allowed("about:blank", dev));
+  EXPECT_FALSE(pravik::shell::in_origin("http://localhost:1420/", ""));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { startAnalytics, startUpdateHost, tempPkiDir } from "../fakes/lib/index.mjs";
 import { sleep, startDriver } from "./webdriver.mjs";
 
@@ -21,10 +22,14 @@ let update;
 let driver;
 let opened;
 
+// The desktop entry's names of the program: the window's WM_CLASS instance must be one of them.
+const desktopEntry = fs.readFileSync(new URL("../../resources/com.ostrel.pravik.desktop.in", import.meta.url), "utf8");
+const entryValue = (key) => desktopEntry.match(new RegExp(`^${key}=(.*)$`, "m"))?.[1];
+
 // The size of the program's top-level X window, frame included (xwininfo of x11-utils).
 function topLevelSize() {
   const tree = execFileSync("xwininfo", ["-root", "-children"]).toString();
-  const sizes = [...tree.matchAll(/\("pravik" "Pravik"\)\s+(\d+)x(\d+)/g)]
+  const sizes = [...tree.matchAll(/\("com\.ostrel\.pravik" "Com\.ostrel\.pravik"\)\s+(\d+)x(\d+)/g)]
     .map((m) => [Number(m[1]), Number(m[2])])
     .filter(([w, h]) => w > 100 && h > 100);
   assert.equal(sizes.length, 1, tree);
@@ -89,6 +94,28 @@ test("the configuration of the real program", async (t) => {
     await driver.wd("POST", `/session/${session.id}/window/rect`, { width: 300, height: 200 });
     assert.deepEqual(await run(`arguments[0]([innerWidth, innerHeight])`), [860, 540]);
     await driver.wd("POST", `/session/${session.id}/window/rect`, { width: 1080, height: 720 });
+  });
+
+  await t.test("the window carries the default icon and the desktop entry's name", async () => {
+    const [id] = execFileSync("xdotool", ["search", "--onlyvisible", "--classname", "^com\\.ostrel\\.pravik$"])
+      .toString().split("\n").filter(Boolean);
+    assert.ok(id, "no visible window of the program");
+    const wmClass = execFileSync("xprop", ["-id", id, "WM_CLASS"]).toString();
+    assert.match(wmClass, /= "com\.ostrel\.pravik", "Com\.ostrel\.pravik"$/m);
+    assert.equal(entryValue("StartupWMClass"), "com.ostrel.pravik");
+    assert.equal(entryValue("Icon"), "com.ostrel.pravik");
+    // _NET_WM_ICON: width, height, then one ARGB number a pixel; the pixels of the bundle's 32x32 icon.
+    const icon = execFileSync("xprop", ["-id", id, "-notype", "32c", "_NET_WM_ICON"]).toString();
+    const numbers = icon.slice(icon.indexOf("=") + 1).split(",").map(Number);
+    assert.deepEqual(numbers.slice(0, 2), [32, 32], icon.slice(0, 200));
+    assert.equal(numbers.length, 2 + 32 * 32);
+    const png = fileURLToPath(new URL("../../icons/32x32.png", import.meta.url));
+    const rgba = execFileSync("convert", [png, "-depth", "8", "rgba:-"]);
+    const expected = [];
+    for (let i = 0; i < rgba.length; i += 4) {
+      expected.push(((rgba[i + 3] << 24) | (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]) >>> 0);
+    }
+    assert.deepEqual(numbers.slice(2), expected);
   });
 
   await t.test("the page reads its analytics settings from the frozen bridge config", async () => {

@@ -1,5 +1,6 @@
 // A small program on the real shell with the fixture page, driven by the window tests.
-//   shell_fixture_app [--allow <directory>]...
+//   shell_fixture_app [--allow <directory>]... [--dev-server <url>]
+// --dev-server configures it as a development build whose page comes from <url>.
 // PRAVIK_FIXTURE_FAIL_SETUP=1 makes its setup hook fail.
 
 #include <boost/json.hpp>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "fixture_assets.hpp"
@@ -47,6 +49,16 @@ pravik::shell::AppConfig fixture_config() {
           })};
 }
 
+// Unlike the release policy: inline scripts run, connections go only to the page's origin.
+pravik::shell::DevServer fixture_dev_server(std::string url) {
+  return {.url = std::move(url),
+          .content_security_policy = pravik::shell::ContentSecurityPolicy({
+              {"default-src", "'self'"},
+              {"connect-src", "'self'"},
+              {"script-src", "'self' 'unsafe-inline'"},
+          })};
+}
+
 void handle(const AppHandle& app, const std::string& name, json::object args, Responder reply) {
   if (name == "echo") {
     reply.resolve(std::move(args));
@@ -82,11 +94,16 @@ void handle(const AppHandle& app, const std::string& name, json::object args, Re
 
 int main(int argc, char** argv) {
   std::vector<std::string> allowed;
+  auto config = fixture_config();
   for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--allow") == 0) allowed.emplace_back(argv[++i]);
+    if (std::strcmp(argv[i], "--allow") == 0) {
+      allowed.emplace_back(argv[++i]);
+    } else if (std::strcmp(argv[i], "--dev-server") == 0) {
+      config.dev_server = fixture_dev_server(argv[++i]);
+    }
   }
 
-  pravik::shell::Application app(fixture_config(), pravik::test::fixture_assets());
+  pravik::shell::Application app(std::move(config), pravik::test::fixture_assets());
   if (auto registered = app.state().emplace<FixtureMarker>(); !registered) {
     std::fprintf(stderr, "%s\n", registered.error().c_str());
     return 1;

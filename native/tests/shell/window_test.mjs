@@ -4,6 +4,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { startDriver } from "./webdriver.mjs";
@@ -200,6 +201,61 @@ test("the shell fixture in a real web view", async (t) => {
     assert.deepEqual(state, { opened: true, ready: true });
     assert.equal(await wd("GET", `/session/${session.id}/url`), "pravik://localhost/index.html");
   });
+});
+
+// A development server on loopback: each path answers the HTML page of the table, once requested.
+async function startPageServer(pages) {
+  const server = http.createServer((request, response) => {
+    const page = pages[new URL(request.url, "http://x").pathname];
+    response.writeHead(page ? 200 : 404, { "content-type": page ? "text/html" : "text/plain" });
+    response.end(page ?? "not found");
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return { origin: `http://127.0.0.1:${server.address().port}`, stop: () => server.close() };
+}
+
+// Sets window.probe: whether an inline script and eval ran and a fetch to `other` was allowed.
+const probePage = (title, other) => `<!doctype html><html><head><title>${title}</title><script>
+  const probe = { inline: true };
+  try { eval("1 + 1"); probe.eval = "ran"; } catch (e) { probe.eval = e.name; }
+  fetch(${JSON.stringify(other)}, { mode: "no-cors" }).then(() => "allowed", () => "refused").then((other) => {
+    window.probe = { ...probe, other };
+  });
+</script></head><body>${title}</body></html>`;
+
+test("a development build shows its server's page under its own policy", async (t) => {
+  const other = await startPageServer({ "/": "<!doctype html><title>Other</title>" });
+  const dev = await startPageServer({ "/": probePage("Dev page", `${other.origin}/`) });
+  const session = await startSession(fixtureApp, ["--dev-server", `${dev.origin}/`]);
+  t.after(async () => {
+    await session.end();
+    dev.stop();
+    other.stop();
+  });
+  const { run, call } = session;
+
+  assert.equal(await wd("GET", `/session/${session.id}/url`), `${dev.origin}/`);
+  assert.equal(await wd("GET", `/session/${session.id}/title`), "Dev page");
+  // The shell does not serve this page, yet the development policy holds on it: inline code runs
+  // (the release policy refuses it), eval and other origins are refused.
+  const probe = await run(`const done = arguments[0];
+    const wait = () => window.probe ? done(window.probe) : setTimeout(wait, 20);
+    wait();`);
+  assert.deepEqual(probe, { inline: true, eval: "EvalError", other: "refused" });
+
+  // The bridge serves the server's page: commands answer and events arrive.
+  assert.deepEqual(await call("echo", { dev: true }), { ok: true, value: { dev: true } });
+  const event = await run(`const done = arguments[0];
+    window.__PRAVIK__.listen("fixture:dev", done).then(() =>
+      window.__PRAVIK__.invoke("emit_from_worker", { event: "fixture:dev", payload: 7 }));`);
+  assert.deepEqual(event, { event: "fixture:dev", payload: 7 });
+
+  // Only that origin is the page's own: another origin and the embedded page are not navigated to.
+  for (const url of [`${other.origin}/`, "pravik://localhost/index.html"]) {
+    await run(`const [url, done] = arguments; window.location.href = url; setTimeout(() => done(true), 1000);`, url);
+    assert.equal(await wd("GET", `/session/${session.id}/url`), `${dev.origin}/`, url);
+  }
+  assert.deepEqual(await call("echo", { after: "navigation" }), { ok: true, value: { after: "navigation" } });
 });
 
 // The idle champion-select snapshot, as the program writes it.

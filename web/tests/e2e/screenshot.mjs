@@ -5,7 +5,7 @@ import { execFile } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { promisify } from "node:util";
-import { largestWindow } from "../../../bench/proc_tree.mjs";
+import { PROGRAM_WINDOW_CLASS, largestWindow } from "../../../bench/proc_tree.mjs";
 
 const run = promisify(execFile);
 
@@ -38,7 +38,7 @@ export async function shootView(session, { dir, name, texts }) {
   });
   // Two frames, so that what the DOM holds has been painted.
   await session.executeAsync("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
-  const window = await largestWindow("^pravik$");
+  const window = await largestWindow(PROGRAM_WINDOW_CLASS);
   if (!window) throw new Error("no visible window on the display");
   fs.mkdirSync(dir, { recursive: true });
   const file = path.join(dir, `${name}.png`);
