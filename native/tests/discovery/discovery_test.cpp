@@ -1,5 +1,7 @@
 // Finding the client in a process table: the argument rules on a table of command lines, the
-// /proc reader on a made-up tree and on the real fake client, and the detector's probe-first pass.
+// table kept between scans over a fake process list (what it reads, and that it follows processes
+// that start, end, are replaced and rename themselves), the /proc reader on a made-up tree and on
+// the real fake client and threads, and the detector's probe-first pass.
 #include "commands/lcu_discovery/discovery.hpp"
 
 #include <gtest/gtest.h>
@@ -7,8 +9,14 @@
 #include "support/fake_process.hpp"
 #include "support/temp_dir.hpp"
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
+#include <thread>
 
 namespace pravik::lcu {
 using namespace std::string_literals;
@@ -98,28 +106,56 @@ TEST(ClientFromProcess, FollowsTheArgumentRules) {
   }
 }
 
-// A process list held in memory; counts what it is asked.
+// A process list held in memory that hands out ids in order, as the kernel does, and counts what
+// it is asked.
+struct FakeSystem {
+  std::map<int, ProcessInfo> processes;
+  int last = 0;  // the last id handed out
+  bool tells_last = true;
+  int lists = 0;
+  int reads = 0;       // name and command line
+  int name_reads = 0;  // the name alone
+
+  int start(ProcessInfo process) {
+    processes[++last] = std::move(process);
+    return last;
+  }
+};
+
 class FakeReader final : public ProcessReader {
  public:
-  explicit FakeReader(std::map<int, ProcessInfo>& processes) : processes_(processes) {}
+  explicit FakeReader(FakeSystem& system) : system_(system) {}
   std::vector<int> list() override {
-    ++lists;
+    ++system_.lists;
     std::vector<int> pids;
-    for (const auto& [pid, p] : processes_) pids.push_back(pid);
+    for (const auto& [pid, p] : system_.processes) pids.push_back(pid);
     return pids;
   }
   bool read(int pid, ProcessInfo& into) override {
-    ++reads;
-    auto it = processes_.find(pid);
-    if (it == processes_.end() || it->second.name == "<vanishes>") return false;
-    into = it->second;
+    ++system_.reads;
+    const auto* p = find(pid);
+    if (p == nullptr) return false;
+    into = *p;
     return true;
   }
-  int lists = 0;
-  int reads = 0;
+  bool read_name(int pid, std::string& name) override {
+    ++system_.name_reads;
+    const auto* p = find(pid);
+    if (p == nullptr) return false;
+    name = p->name;
+    return true;
+  }
+  std::optional<int> last_id() override {
+    return system_.tells_last ? std::optional<int>(system_.last) : std::nullopt;
+  }
 
  private:
-  std::map<int, ProcessInfo>& processes_;
+  const ProcessInfo* find(int pid) const {
+    const auto it = system_.processes.find(pid);
+    if (it == system_.processes.end() || it->second.name == "<vanishes>") return nullptr;
+    return &it->second;
+  }
+  FakeSystem& system_;
 };
 
 ProcessInfo client_process(int port, const std::string& tok) {
@@ -127,46 +163,198 @@ ProcessInfo client_process(int port, const std::string& tok) {
           with({"--app-port=" + std::to_string(port), "--remoting-auth-token=" + tok})};
 }
 
-TEST(ProcessTable, RefreshDropsExitedProcessesAndRereadsCommandLines) {
-  std::map<int, ProcessInfo> system{{10, {"bash", {"bash"}}}, {20, client_process(3000, "a")}};
-  auto owned = std::make_unique<FakeReader>(system);
-  FakeReader& reader = *owned;
-  ProcessTable table(std::move(owned));
+ProcessInfo other_process(const std::string& name) {
+  return {name, {"/usr/bin/" + name}};
+}
 
-  table.refresh();
-  EXPECT_EQ(table.processes().size(), 2u);
-  EXPECT_EQ(find_client(table), (DiscoveredClient{3000, "a"}));
+// A table over a fake system, and one scan (refresh, then find_client) at a time.
+struct Scanning {
+  explicit Scanning(TableLimits limits = {})
+      : table(std::make_unique<FakeReader>(system), limits) {}
+  std::optional<DiscoveredClient> scan() {
+    table.refresh();
+    return table.find_client();
+  }
+  FakeSystem system;
+  ProcessTable table;
+};
+
+TEST(ProcessTable, WithoutTheLastIdEveryRefreshListsAndReadsEveryName) {
+  Scanning s;
+  s.system.tells_last = false;
+  s.system.processes = {{10, other_process("bash")}, {20, client_process(3000, "a")}};
+
+  EXPECT_EQ(s.scan(), (DiscoveredClient{3000, "a"}));
+  EXPECT_EQ(s.table.entries().size(), 2u);
 
   // The client restarts under a new pid with a new token; another process vanishes mid-scan.
-  system.erase(20);
-  system[21] = client_process(3001, "b");
-  system[30] = {"<vanishes>", {}};
-  table.refresh();
-  EXPECT_EQ(table.processes().count(20), 0u);
-  EXPECT_EQ(table.processes().count(30), 0u);
-  EXPECT_EQ(find_client(table), (DiscoveredClient{3001, "b"}));
+  s.system.processes.erase(20);
+  s.system.processes[21] = client_process(3001, "b");
+  s.system.processes[30] = {"<vanishes>", {}};
+  EXPECT_EQ(s.scan(), (DiscoveredClient{3001, "b"}));
+  EXPECT_EQ(s.table.entries().count(20), 0u);
+  EXPECT_EQ(s.table.entries().count(30), 0u);
 
-  // Same pid, new command line: read anew.
-  system[21] = client_process(3002, "c");
-  table.refresh();
-  EXPECT_EQ(find_client(table), (DiscoveredClient{3002, "c"}));
-  EXPECT_EQ(reader.lists, 3);
+  // Same pid, new command line: read anew. Same pid, new name: seen at once.
+  s.system.processes[21] = client_process(3002, "c");
+  EXPECT_EQ(s.scan(), (DiscoveredClient{3002, "c"}));
+  s.system.processes[10] = client_process(3003, "d");
+  s.system.processes[21] = other_process("bash");
+  EXPECT_EQ(s.scan(), (DiscoveredClient{3003, "d"}));
+  EXPECT_EQ(s.system.lists, 4);
 
-  system.clear();
-  table.refresh();
-  EXPECT_TRUE(table.processes().empty());
-  EXPECT_EQ(find_client(table), std::nullopt);
+  s.system.processes.clear();
+  EXPECT_EQ(s.scan(), std::nullopt);
+  EXPECT_TRUE(s.table.entries().empty());
+}
+
+TEST(ProcessTable, ReadsCommandLinesOnlyOfProcessesWithTheClientName) {
+  for (const bool tells_last : {false, true}) {
+    Scanning s;
+    s.system.tells_last = tells_last;
+    for (int i = 0; i < 50; ++i) s.system.start(other_process("worker"));
+    // Skipped by the name: a command line that would qualify is never read.
+    s.system.start({"leagueclientux", client_process(1, "x").args});
+    const int unqualified = s.system.start({"LeagueClientUx", with({"--app-port=x", token})});
+    s.system.start(client_process(4321, "ok"));
+
+    EXPECT_EQ(s.scan(), (DiscoveredClient{4321, "ok"})) << tells_last;
+    EXPECT_GE(s.system.reads, 1) << tells_last;
+    EXPECT_LE(s.system.reads, 2) << tells_last;
+    EXPECT_EQ(s.system.name_reads, 53) << tells_last;
+
+    s.system.processes.erase(s.system.last);
+    const int before = s.system.reads;
+    EXPECT_EQ(s.scan(), std::nullopt) << tells_last;
+    // The one left with the client's name is tried again, anew.
+    EXPECT_EQ(s.system.reads - before, 1) << tells_last;
+    EXPECT_TRUE(s.table.entries().contains(unqualified));
+  }
+}
+
+TEST(ProcessTable, AnIdleRefreshReadsTheNewIdsAndAFewNamesInTurn) {
+  Scanning s({.settle_refreshes = 2, .rechecks = 4, .relist_every = 1000});
+  for (int i = 0; i < 200; ++i) s.system.start(other_process("worker"));
+
+  EXPECT_EQ(s.scan(), std::nullopt);
+  EXPECT_EQ(s.system.lists, 1);
+  EXPECT_EQ(s.system.name_reads, 200);
+  // New names are read again at the next two refreshes.
+  s.scan();
+  s.scan();
+  EXPECT_EQ(s.system.name_reads, 600);
+
+  for (int refresh = 0; refresh < 5; ++refresh) s.scan();
+  EXPECT_EQ(s.system.name_reads, 620);
+
+  s.system.start(other_process("worker"));
+  s.scan();
+  EXPECT_EQ(s.system.name_reads, 625);
+  EXPECT_EQ(s.system.lists, 1);
+  EXPECT_EQ(s.system.reads, 0);
+}
+
+TEST(ProcessTable, FollowsProcessesThatStartEndAndChangeBetweenListings) {
+  Scanning s({.settle_refreshes = 2, .rechecks = 4, .relist_every = 1000});
+  for (int i = 0; i < 20; ++i) s.system.start(other_process("worker"));
+  EXPECT_EQ(s.scan(), std::nullopt);
+
+  // A client that starts is found at the next scan.
+  const int client = s.system.start(client_process(3000, "a"));
+  EXPECT_EQ(s.scan(), (DiscoveredClient{3000, "a"}));
+  // Its command line is read anew: a new token under the same pid and name is seen.
+  s.system.processes[client] = client_process(3000, "b");
+  EXPECT_EQ(s.scan(), (DiscoveredClient{3000, "b"}));
+  // It ends: not found, and out of the table.
+  s.system.processes.erase(client);
+  EXPECT_EQ(s.scan(), std::nullopt);
+  EXPECT_FALSE(s.table.entries().contains(client));
+
+  // Forked under the launcher's name, then the client program: seen while the name settles.
+  const int forked = s.system.start(other_process("launcher"));
+  EXPECT_EQ(s.scan(), std::nullopt);
+  s.system.processes[forked] = client_process(3001, "c");
+  EXPECT_EQ(s.scan(), (DiscoveredClient{3001, "c"}));
+  // Renamed away from the client's name: no longer taken.
+  s.system.processes[forked] = {"CrBrowserMain", client_process(3001, "c").args};
+  EXPECT_EQ(s.scan(), std::nullopt);
+
+  // An old process that renames itself is seen once its turn comes: 22 entries, 4 a refresh.
+  s.system.processes[3] = client_process(3002, "d");
+  int scans = 1;
+  while (s.scan() != (DiscoveredClient{3002, "d"}) && scans < 10) ++scans;
+  EXPECT_LE(scans, 6);
+  EXPECT_EQ(s.system.lists, 1);
+}
+
+TEST(ProcessTable, TriesEveryProcessWithTheClientNameAnew) {
+  // Nothing is read again at refreshes: what changes is seen by the tries alone.
+  Scanning s({.settle_refreshes = 0, .rechecks = 0, .relist_every = 1000});
+  const int client = s.system.start(client_process(3000, "a"));
+  EXPECT_EQ(s.scan(), (DiscoveredClient{3000, "a"}));
+  s.system.processes[client] = {"CrBrowserMain", client_process(3000, "a").args};
+  EXPECT_EQ(s.scan(), std::nullopt);
+  EXPECT_EQ(s.table.entries().at(client).name, "CrBrowserMain");
+
+  const int second = s.system.start(client_process(3001, "b"));
+  EXPECT_EQ(s.scan(), (DiscoveredClient{3001, "b"}));
+  s.system.processes.erase(second);
+  EXPECT_EQ(s.scan(), std::nullopt);
+  EXPECT_FALSE(s.table.entries().contains(second));
+}
+
+TEST(ProcessTable, ReadsEveryOldNameAgainInTurnAcrossListings) {
+  // Listed every third refresh, 4 names a refresh: every one of 40 is read again within 10.
+  Scanning s({.settle_refreshes = 0, .rechecks = 4, .relist_every = 3});
+  for (int i = 0; i < 40; ++i) s.system.start(other_process("worker"));
+  s.scan();
+  for (auto& [pid, p] : s.system.processes) p.name = "renamed";
+  for (int refresh = 0; refresh < 10; ++refresh) s.scan();
+  for (const auto& [pid, entry] : s.table.entries()) EXPECT_EQ(entry.name, "renamed") << pid;
+}
+
+TEST(ProcessTable, ListsEverythingAgainWhenIdsWrapTooManyStartOrItIsTime) {
+  Scanning s({.settle_refreshes = 0, .rechecks = 0, .relist_every = 5, .max_new_ids = 10});
+  for (int i = 0; i < 20; ++i) s.system.start(other_process("worker"));
+  s.scan();
+  s.scan();
+
+  // The ids wrapped around: pid 5 is another process now, and an old one ended meanwhile.
+  s.system.processes[5] = client_process(3000, "a");
+  s.system.processes.erase(7);
+  s.system.last = 5;
+  EXPECT_EQ(s.scan(), (DiscoveredClient{3000, "a"}));
+  EXPECT_EQ(s.system.lists, 2);
+  EXPECT_FALSE(s.table.entries().contains(7));
+
+  // More new ids than are worth trying one by one: listed, and only the new names read.
+  s.system.last = 30;
+  for (int i = 0; i < 20; ++i) s.system.start(other_process("worker"));
+  const int names = s.system.name_reads;
+  s.scan();
+  EXPECT_EQ(s.system.lists, 3);
+  EXPECT_EQ(s.system.name_reads - names, 20);
+
+  // Now and then, listed again: exited ones leave the table.
+  s.system.processes.erase(1);
+  s.scan();
+  s.scan();
+  s.scan();
+  s.scan();
+  EXPECT_TRUE(s.table.entries().contains(1));
+  s.scan();
+  EXPECT_EQ(s.system.lists, 4);
+  EXPECT_FALSE(s.table.entries().contains(1));
 }
 
 TEST(ProcessTable, SkipsUnqualifiedProcessesForAQualifyingOne) {
-  std::map<int, ProcessInfo> system{
-      {1, {"LeagueClientUx", with({"--app-port=x", token})}},
-      {2, {"LeagueClientUx", with({"--app-port=1234"})}},
-      {3, client_process(4321, "ok")},
-  };
-  ProcessTable table(std::make_unique<FakeReader>(system));
-  table.refresh();
-  EXPECT_EQ(find_client(table), (DiscoveredClient{4321, "ok"}));
+  Scanning s;
+  s.system.start({"LeagueClientUx", with({"--app-port=x", token})});
+  s.system.start({"LeagueClientUx", with({"--app-port=1234"})});
+  s.system.start({"LeagueClientUx", {}});
+  s.system.start({"<vanishes>", {}});
+  s.system.start(client_process(4321, "ok"));
+  EXPECT_EQ(s.scan(), (DiscoveredClient{4321, "ok"}));
 }
 
 void write_file(const fs::path& p, const std::string& bytes) {
@@ -255,36 +443,104 @@ TEST(ProcFsReader, ReadsNamesAndBoundedCommandLines) {
   ASSERT_TRUE(reader.read(600, p));
   EXPECT_TRUE(p.args.empty());
 
+  // The name alone, from the same files.
+  std::string name;
+  ASSERT_TRUE(reader.read_name(701, name));
+  EXPECT_EQ(name, "LeagueClientUx");
+  ASSERT_TRUE(reader.read_name(400, name));
+  EXPECT_EQ(name, "LeagueClientUx\xEF\xBF\xBD");
+  EXPECT_FALSE(reader.read_name(500, name));
+  EXPECT_FALSE(reader.read_name(702, name));
+  EXPECT_FALSE(reader.read_name(999, name));
+
   EXPECT_TRUE(ProcFsReader(root / "missing").list().empty());
+  EXPECT_EQ(ProcFsReader(root / "missing").last_id(), std::nullopt);
+}
+
+TEST(ProcFsReader, TellsTheLastIdOnlyWhenItsProcIsThisProcesssNamespace) {
+  const std::string me = std::to_string(::getpid());
+  struct IdCase {
+    const char* what;
+    std::optional<std::string> loadavg;
+    std::optional<std::string> self;
+    std::optional<int> expected;
+  };
+  const std::vector<IdCase> cases{
+      {"own namespace", "0.20 0.18 0.12 1/80 11206\n", me, 11206},
+      {"no newline", "0.20 0.18 0.12 1/80 7", me, 7},
+      {"another namespace's proc", "0.20 0.18 0.12 1/80 11206\n", me + "0", std::nullopt},
+      {"no self", "0.20 0.18 0.12 1/80 11206\n", std::nullopt, std::nullopt},
+      {"no loadavg", std::nullopt, me, std::nullopt},
+      {"empty", "", me, std::nullopt},
+      {"not a number", "0.20 0.18 0.12 1/80 1x\n", me, std::nullopt},
+      {"negative", "0.20 0.18 0.12 1/80 -5\n", me, std::nullopt},
+      {"zero", "0.20 0.18 0.12 1/80 0\n", me, std::nullopt},
+      {"out of range", "0.20 0.18 0.12 1/80 99999999999\n", me, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TempDir proc;
+    if (c.loadavg) write_file(proc.path() / "loadavg", *c.loadavg);
+    if (c.self) fs::create_directory_symlink(*c.self, proc.path() / "self");
+    ProcFsReader reader(proc.path());
+    EXPECT_EQ(reader.last_id(), c.expected) << c.what;
+    if (!c.expected) continue;
+    // Read anew each time.
+    write_file(proc.path() / "loadavg", "0.20 0.18 0.12 1/80 20000\n");
+    EXPECT_EQ(reader.last_id(), 20000) << c.what;
+  }
 }
 
 TEST(ClientDetector, ProbesTheKnownPortBeforeScanning) {
-  std::map<int, ProcessInfo> system{{7, client_process(5000, "new")}};
-  auto owned = std::make_unique<FakeReader>(system);
-  FakeReader& reader = *owned;
+  FakeSystem system;
+  system.start(client_process(5000, "new"));
   bool accepting = true;
   std::vector<std::uint16_t> probed;
-  ClientDetector detector(std::move(owned), [&](std::uint16_t port) {
+  ClientDetector detector(std::make_unique<FakeReader>(system), [&](std::uint16_t port) {
     probed.push_back(port);
     return accepting;
   });
 
   EXPECT_EQ(detector.check(std::nullopt), (DiscoveredClient{5000, "new"}));
   EXPECT_TRUE(probed.empty());
-  EXPECT_EQ(reader.lists, 1);
+  EXPECT_EQ(system.lists, 1);
+  EXPECT_EQ(system.reads, 1);
 
   // Still accepting: the known connection stays, even if the table now says otherwise.
   const DiscoveredClient known{4000, "old"};
   EXPECT_EQ(detector.check(known), known);
   EXPECT_EQ(probed, std::vector<std::uint16_t>{4000});
-  EXPECT_EQ(reader.lists, 1);
+  EXPECT_EQ(system.reads, 1);
+  EXPECT_EQ(system.name_reads, 1);
 
   accepting = false;
   EXPECT_EQ(detector.check(known), (DiscoveredClient{5000, "new"}));
-  EXPECT_EQ(reader.lists, 2);
+  EXPECT_EQ(system.reads, 2);
 
-  system.clear();
+  system.processes.clear();
   EXPECT_EQ(detector.check(known), std::nullopt);
+}
+
+TEST(ClientDetector, ReadsEveryNameAnewAfterTheClientKeptItsPort) {
+  FakeSystem system;
+  for (int i = 0; i < 10; ++i) system.start(other_process("worker"));
+  const int client = system.start(client_process(5000, "a"));
+  bool accepting = false;
+  // Nothing is read again in turn, so only the table's own bookkeeping can tell.
+  ClientDetector detector(std::make_unique<FakeReader>(system),
+                          [&](std::uint16_t) { return accepting; },
+                          {.settle_refreshes = 0, .rechecks = 0, .relist_every = 1000});
+  const auto found = detector.check(std::nullopt);
+  EXPECT_EQ(found, (DiscoveredClient{5000, "a"}));
+  accepting = true;
+  EXPECT_EQ(detector.check(found), found);
+
+  // Meanwhile the ids went all the way round: the client's pid is someone else's, and an old
+  // pid belongs to the client, restarted.
+  system.processes[client] = other_process("worker");
+  system.processes[4] = client_process(5001, "b");
+  system.last += 10;
+  accepting = false;
+  EXPECT_EQ(detector.check(found), (DiscoveredClient{5001, "b"}));
 }
 
 class RealProcessTest : public ::testing::Test {
@@ -312,26 +568,32 @@ TEST_F(RealProcessTest, FindsTheFakeClientThroughProc) {
   const int pid = client_pid(*league);
   ProcessTable table(std::make_unique<ProcFsReader>());
   table.refresh();
-  const auto it = table.processes().find(pid);
-  ASSERT_NE(it, table.processes().end());
+  const auto it = table.entries().find(pid);
+  ASSERT_NE(it, table.entries().end());
   EXPECT_NE(it->second.name.find("LeagueClientUx"), std::string::npos) << it->second.name;
-  EXPECT_EQ(client_from_process(it->second),
+  ProcFsReader reader;
+  ProcessInfo process;
+  ASSERT_TRUE(reader.read(pid, process));
+  EXPECT_EQ(client_from_process(process),
             (DiscoveredClient{league->port(), league->text("token")}));
 
-  // Its threads are in the table too, each read from the thread's own files.
+  // Its threads are in the table too, each under the thread's own name, and read from the
+  // thread's own files.
   const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
   std::size_t threads = 0;
   for (const auto& entry : fs::directory_iterator(tasks)) {
     const int tid = std::stoi(entry.path().filename().string());
     if (tid == pid) continue;
     ++threads;
-    const auto thread = table.processes().find(tid);
-    ASSERT_NE(thread, table.processes().end()) << tid;
+    const auto thread = table.entries().find(tid);
+    ASSERT_NE(thread, table.entries().end()) << tid;
     std::ifstream comm(entry.path() / "comm");
     std::string name;
     std::getline(comm, name);
     EXPECT_EQ(thread->second.name, name);
-    EXPECT_EQ(thread->second.args, it->second.args);
+    ProcessInfo as_thread;
+    ASSERT_TRUE(reader.read(tid, as_thread));
+    EXPECT_EQ(as_thread.args, process.args);
   }
   EXPECT_GT(threads, 0u);
 
@@ -340,16 +602,64 @@ TEST_F(RealProcessTest, FindsTheFakeClientThroughProc) {
 
   league->stop();
   table.refresh();
-  EXPECT_EQ(table.processes().count(pid), 0u);
+  EXPECT_NE(table.find_client(), (DiscoveredClient{league->port(), league->text("token")}));
+  EXPECT_EQ(table.entries().count(pid), 0u);
 }
 
 TEST_F(RealProcessTest, SkipsAClientWithoutToken) {
   auto league = start_league({"--no-token-arg"});
   ProcessTable table(std::make_unique<ProcFsReader>());
   table.refresh();
-  const auto it = table.processes().find(client_pid(*league));
-  ASSERT_NE(it, table.processes().end());
-  EXPECT_EQ(client_from_process(it->second), std::nullopt);
+  const auto it = table.entries().find(client_pid(*league));
+  ASSERT_NE(it, table.entries().end());
+  ProcessInfo process;
+  ASSERT_TRUE(ProcFsReader().read(it->first, process));
+  EXPECT_NE(process.name.find("LeagueClientUx"), std::string::npos);
+  EXPECT_EQ(client_from_process(process), std::nullopt);
+}
+
+// The real reader, counting its listings.
+class CountingReader final : public ProcessReader {
+ public:
+  std::vector<int> list() override {
+    ++lists;
+    return inner_.list();
+  }
+  bool read(int id, ProcessInfo& into) override { return inner_.read(id, into); }
+  bool read_name(int id, std::string& name) override { return inner_.read_name(id, name); }
+  std::optional<int> last_id() override { return inner_.last_id(); }
+  int lists = 0;
+
+ private:
+  ProcFsReader inner_;
+};
+
+TEST(RealProcessTable, SeesAThreadThatStartsAndRenamesItselfWithoutListingAgain) {
+  auto owned = std::make_unique<CountingReader>();
+  CountingReader& reader = *owned;
+  ASSERT_TRUE(reader.last_id().has_value()) << "this /proc tells the last id";
+  ProcessTable table(std::move(owned), {.relist_every = 1'000'000, .max_new_ids = 1 << 30});
+  table.refresh();
+
+  std::atomic<int> tid = 0;
+  std::atomic<bool> done = false;
+  std::thread worker([&] {
+    tid = static_cast<int>(::gettid());
+    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  while (tid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(pthread_setname_np(worker.native_handle(), "scan-worker"), 0);
+  table.refresh();
+  ASSERT_TRUE(table.entries().contains(tid));
+  EXPECT_EQ(table.entries().at(tid).name, "scan-worker");
+
+  ASSERT_EQ(pthread_setname_np(worker.native_handle(), "LeagueClientUxT"), 0);
+  table.refresh();
+  EXPECT_EQ(table.entries().at(tid).name, "LeagueClientUxT");
+  EXPECT_EQ(reader.lists, 1);
+
+  done = true;
+  worker.join();
 }
 
 }  // namespace

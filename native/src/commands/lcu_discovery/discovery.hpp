@@ -4,14 +4,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace pravik::lcu {
@@ -24,28 +26,37 @@ struct DiscoveredClient {
   friend bool operator==(const DiscoveredClient&, const DiscoveredClient&) = default;
 };
 
-// One process as the table holds it: name and arguments as UTF-8 text (invalid sequences are
+// One process as the reader gives it: name and arguments as UTF-8 text (invalid sequences are
 // replaced by U+FFFD).
 struct ProcessInfo {
   std::string name;
   std::vector<std::string> args;
 };
 
-// The operating system's process list, behind the two questions discovery asks of it. Threads
-// count as processes of their own, as the system lists them.
+// The operating system's process list, behind the questions discovery asks of it. Threads count
+// as processes of their own, as the system lists them.
 class ProcessReader {
  public:
   virtual ~ProcessReader() = default;
   // Ids of the processes and threads running now.
   virtual std::vector<int> list() = 0;
-  // Reads the name and arguments of an id of the last list() into `into`, reusing its storage;
-  // false when it is gone or cannot be read.
+  // Reads the name and arguments of an id into `into`, reusing its storage; false when it is
+  // gone or cannot be read.
   virtual bool read(int id, ProcessInfo& into) = 0;
+  // Only the name of an id, listed or not; by default through read().
+  virtual bool read_name(int id, std::string& name);
+  // The last id the system handed out to a process or thread, when it tells: one that started
+  // after an earlier answer has an id above that answer and up to this one, until the ids wrap
+  // around. None when unknown; the table then lists everything on every refresh.
+  virtual std::optional<int> last_id() { return std::nullopt; }
 };
 
 // The Linux reader: a process's name is <root>/<pid>/comm (what it calls itself, so a client
 // under a compatibility loader still shows its own name) and its arguments <root>/<pid>/cmdline;
-// each further thread has its own in <root>/<pid>/task/<tid>/ (a thread may name itself).
+// each further thread has its own in <root>/<pid>/task/<tid>/ (a thread may name itself), also
+// reachable as <root>/<tid>/. The last id is the last field of <root>/loadavg, which the kernel
+// gives for the reader's own process namespace: it is used only while <root>/self is this
+// process, so that the ids and the listing come from the same namespace.
 // Reads at most `max_cmdline` bytes of a command line; an argument cut by that limit is dropped.
 class ProcFsReader final : public ProcessReader {
  public:
@@ -55,26 +66,83 @@ class ProcFsReader final : public ProcessReader {
                         std::size_t max_cmdline = default_max_cmdline);
   std::vector<int> list() override;
   bool read(int id, ProcessInfo& into) override;
+  bool read_name(int id, std::string& name) override;
+  std::optional<int> last_id() override;
 
  private:
-  std::filesystem::path root_;
+  const std::string& path_of(int id, std::string_view file);
+
+  std::string root_;
   std::size_t max_cmdline_;
+  std::string path_;
   std::string buffer_;
   std::unordered_map<int, int> thread_owner_;  // tid -> pid of the last list()
+  std::optional<bool> own_namespace_;
 };
 
-// The process table kept from one scan to the next, keyed by process or thread id: a refresh
-// drops those that have exited and reads every name and command line anew. Iteration order is
-// the hash table's.
+// How much a refresh reads when the reader tells the last id handed out.
+struct TableLimits {
+  // A name read for the first time is read again at this many following refreshes: a process
+  // just forked may still exec another program or name itself.
+  std::uint64_t settle_refreshes = 2;
+  // Names of older entries read again per refresh, in turn, so that a later rename is seen.
+  std::size_t rechecks = 16;
+  // Every so many refreshes the whole table is listed again (exited entries leave it).
+  std::uint64_t relist_every = 20;
+  // More new ids than this since the last refresh: listing is cheaper than trying each.
+  int max_new_ids = 1024;
+};
+
+// The process table kept from one scan to the next: every process and thread by id, with its
+// name. Reading every name on every refresh costs a file read per thread, which grows with all
+// the machine runs; so while the reader tells the last id handed out, a refresh reads only the
+// names of the ids handed out since. A name can change under the same id (a process execs
+// another program or names itself) and nothing cheap tells when: so new entries are read again at
+// the next few refreshes, a few older ones in turn at every refresh, and each entry holding the
+// client's name whenever find_client tries it. Everything is listed again now and then (exited
+// entries leave) and when the ids wrapped around (then every name is read anew). Without the last
+// id every refresh lists everything and reads every name. Command lines are read only by
+// find_client. Iteration order is the hash table's.
 class ProcessTable {
  public:
-  explicit ProcessTable(std::unique_ptr<ProcessReader> reader);
+  struct Entry {
+    std::string name;
+    std::uint64_t first_read = 0;  // the refresh that first read it
+    std::uint64_t last_read = 0;   // the refresh that last read its name
+  };
+
+  using Entries = std::unordered_map<int, Entry>;
+
+  explicit ProcessTable(std::unique_ptr<ProcessReader> reader, TableLimits limits = {});
   void refresh();
-  const std::unordered_map<int, ProcessInfo>& processes() const { return processes_; }
+  // Tells the table that it will not be refreshed for a while: ids may have wrapped around by the
+  // next refresh, so that one lists everything and reads every name anew.
+  void lose_track();
+  // The first entry whose name holds the client's name, in the hash table's order of those, that
+  // describes a client. The name and command line of each one tried are read anew; one that has
+  // gone leaves the table.
+  std::optional<DiscoveredClient> find_client();
+  const Entries& entries() const { return entries_; }
 
  private:
+  void list_all(bool keep_known);
+  void read_new(int id);
+  void read_again(Entries::iterator it);
+  void rename(Entries::iterator it, const std::string& name);
+  Entries::iterator erase(Entries::iterator it);
+  void recheck();
+
   std::unique_ptr<ProcessReader> reader_;
-  std::unordered_map<int, ProcessInfo> processes_;
+  TableLimits limits_;
+  Entries entries_;
+  std::unordered_set<int> named_client_;  // ids whose name holds the client's name
+  std::uint64_t refreshes_ = 0;
+  std::uint64_t listed_at_ = 0;
+  std::optional<int> last_id_;
+  std::deque<int> in_turn_;                          // ids, the next to read again first
+  std::deque<std::pair<std::uint64_t, int>> fresh_;  // (first refresh, id), oldest first
+  std::string name_;
+  ProcessInfo process_;
 };
 
 // The port text after "--app-port=": an optional single "+", then ASCII digits only, 0 to 65535.
@@ -84,9 +152,6 @@ std::optional<std::uint16_t> parse_port(std::string_view text);
 // matters); the first "--app-port=" argument decides the port and the first
 // "--remoting-auth-token=" argument the token (verbatim, possibly empty), wherever they stand.
 std::optional<DiscoveredClient> client_from_process(const ProcessInfo& process);
-
-// The first process of the table, in its order, that describes a client.
-std::optional<DiscoveredClient> find_client(const ProcessTable& table);
 
 // "Is this port still accepting?"; true when it is.
 using PortProbe = std::function<bool(std::uint16_t port)>;
@@ -98,7 +163,7 @@ PortProbe loopback_probe(std::chrono::milliseconds timeout = std::chrono::millis
 class ClientDetector {
  public:
   explicit ClientDetector(std::unique_ptr<ProcessReader> reader = std::make_unique<ProcFsReader>(),
-                          PortProbe probe = loopback_probe());
+                          PortProbe probe = loopback_probe(), TableLimits limits = {});
   // Never fails: any error only means nothing was found along that way.
   std::optional<DiscoveredClient> check(const std::optional<DiscoveredClient>& current);
 
