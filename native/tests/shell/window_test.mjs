@@ -6,7 +6,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { startDriver } from "./webdriver.mjs";
+import { startDriver, until } from "./webdriver.mjs";
 
 const fixtureApp = process.env.PRAVIK_FIXTURE_APP;
 // Runs the real program ($PRAVIK_APP) with a process list of its own.
@@ -62,6 +62,13 @@ test("the shell fixture in a real web view", async (t) => {
   fs.symlinkSync(path.join(outside, "secret.png"), path.join(allowed, "escape.png"));
   // A FIFO without a writer: opening it for reading the ordinary way waits forever.
   execFileSync("mkfifo", [path.join(allowed, "pipe.png")]);
+  // A sparse file far larger than memory (the fixture serves files of up to 1 MiB).
+  fs.writeFileSync(path.join(allowed, "huge.png"), "");
+  fs.truncateSync(path.join(allowed, "huge.png"), 2 ** 40);
+  // The image padded to the limit, and one byte over it.
+  for (const [name, size] of [["at.png", 1024 * 1024], ["over.png", 1024 * 1024 + 1]]) {
+    fs.writeFileSync(path.join(allowed, name), Buffer.concat([png, Buffer.alloc(size - png.length)]));
+  }
 
   const session = await startSession(fixtureApp, ["--allow", allowed]);
   t.after(async () => {
@@ -174,6 +181,23 @@ test("the shell fixture in a real web view", async (t) => {
     assert.deepEqual(await call("echo", { after: "fifo" }), { ok: true, value: { after: "fifo" } });
   });
 
+  await t.test("a file larger than the limit is refused and the program goes on", async () => {
+    const load = (url) =>
+      run(
+        `const [url, done] = arguments;
+         const img = new Image();
+         img.onload = () => done({ loaded: true });
+         img.onerror = () => done({ loaded: false });
+         img.src = url;`,
+        url,
+      );
+    for (const [name, loaded] of [["at.png", true], ["over.png", false], ["huge.png", false]]) {
+      const url = "asset://localhost/" + encodeURIComponent(path.join(allowed, name));
+      assert.deepEqual(await load(url), { loaded }, name);
+    }
+    assert.deepEqual(await call("echo", { after: "huge" }), { ok: true, value: { after: "huge" } });
+  });
+
   await t.test("the content security policy is enforced", async () => {
     const probe = await run(`arguments[0](window.cspProbe)`);
     assert.deepEqual(probe, { eval: "blocked", injectedInline: false, staticInline: true });
@@ -215,12 +239,30 @@ test("the real program opens its window with the embedded page", async (t) => {
   const cached = path.join(cache, "window-test", "pixel.png");
   fs.mkdirSync(path.dirname(cached), { recursive: true });
   fs.copyFileSync(new URL("./page/pixel.png", import.meta.url), cached);
+  // A FIFO in place of "version.txt" must not hold up start-up, which reads it on the main thread.
+  const versionFile = path.join(cache, "version.txt");
+  fs.rmSync(versionFile, { force: true });
+  execFileSync("mkfifo", [versionFile]);
+  // What a write killed in an earlier run left goes; a temporary of a write under way stays.
+  const stale = path.join(cache, "window-test", "pixel.png.7.tmp");
+  const young = path.join(cache, "window-test", "other.png.8.tmp");
+  for (const [file, age] of [[stale, 600], [young, 0]]) {
+    fs.writeFileSync(file, "partial");
+    const when = Date.now() / 1000 - age;
+    fs.utimesSync(file, when, when);
+  }
 
   // With a process list of its own, no fake League Client of another test can be found.
   const session = await startSession(realApp);
-  t.after(() => session.end());
+  t.after(() => {
+    fs.rmSync(versionFile, { force: true });
+    fs.rmSync(young, { force: true });
+    return session.end();
+  });
   assert.equal(await wd("GET", `/session/${session.id}/url`), "pravik://localhost/index.html");
   assert.equal(await wd("GET", `/session/${session.id}/title`), "Pravik");
+  assert.ok(await until(() => !fs.existsSync(stale)), "the stale temporary is removed");
+  assert.ok(fs.existsSync(young) && fs.existsSync(cached));
   const seen = await session.run(
     `const done = arguments[0];
      window.__PRAVIK__.invoke("no_such_command", {}).then(
