@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/file_age.hpp"
 #include "support/temp_dir.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,7 +17,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -39,14 +38,7 @@ class CacheStoreTest : public ::testing::Test {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
   }
-  // Sets the modification time of the entry itself (a link too) that far in the past.
-  static void make_old(const fs::path& p, std::chrono::seconds age) {
-    struct timespec times[2];
-    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &times[0]), 0);
-    times[0].tv_sec -= age.count();
-    times[1] = times[0];
-    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << p;
-  }
+
   // Every file in the directory whose name ends with ".tmp".
   static std::vector<std::string> temporaries(const fs::path& dir) {
     std::vector<std::string> out;
@@ -121,7 +113,7 @@ TEST_F(CacheStoreTest, ACrashBeforeTheRenameLeavesTheOldFileIntact) {
   EXPECT_EQ(temporaries(root_), left);
 
   // Once stale, the next opening of the cache removes it.
-  make_old(root_ / left[0], std::chrono::minutes(2));
+  ASSERT_TRUE(test::make_old(root_ / left[0], std::chrono::minutes(2)));
   remove_stale_temporaries(root_);
   EXPECT_TRUE(temporaries(root_).empty());
   EXPECT_EQ(read(target), "after");
@@ -225,7 +217,7 @@ TEST_F(CacheStoreTest, ReadsTheCachedVersionTrimmed) {
 TEST_F(CacheStoreTest, RemovesOnlyStaleTemporariesOfItsOwnPattern) {
   test::TempDir outside;
   write(outside.path() / "kept.png.1.tmp", "outside");
-  make_old(outside.path() / "kept.png.1.tmp", std::chrono::minutes(2));
+  ASSERT_TRUE(test::make_old(outside.path() / "kept.png.1.tmp", std::chrono::minutes(2)));
   struct Entry {
     std::string path;
     bool removed;
@@ -259,8 +251,8 @@ TEST_F(CacheStoreTest, RemovesOnlyStaleTemporariesOfItsOwnPattern) {
     } else {
       write(p, "partial");
     }
-    make_old(p, e.path.find("young") == std::string::npos ? std::chrono::seconds(120)
-                                                          : std::chrono::seconds(5));
+    const bool young = e.path.find("young") != std::string::npos;
+    ASSERT_TRUE(test::make_old(p, std::chrono::seconds(young ? 5 : 120))) << e.path;
   }
   remove_stale_temporaries(root_);
   for (const auto& e : entries) {
@@ -313,7 +305,7 @@ TEST_F(CacheStoreTest, PoolVariantsRunOnTheBlockingPool) {
   runtime.block_on(clear_versioned_cache(runtime, root_));
   EXPECT_FALSE(fs::exists(target));
   write(root_ / "a.json.9.tmp", "partial");
-  make_old(root_ / "a.json.9.tmp", std::chrono::minutes(2));
+  ASSERT_TRUE(test::make_old(root_ / "a.json.9.tmp", std::chrono::minutes(2)));
   runtime.block_on(remove_stale_temporaries(runtime, root_));
   EXPECT_FALSE(fs::exists(root_ / "a.json.9.tmp"));
 

@@ -162,7 +162,11 @@ TEST_F(QueueList, WhatIsNoSmallFileIsAMissAtOnce) {
     } else {
       EXPECT_EQ(err, "");
       EXPECT_EQ(reports(), std::vector<Report>{});
-      EXPECT_EQ(read(queues_path()), json::to_text(fake_queues));
+      const bool replaced = fs::is_regular_file(fs::symlink_status(queues_path()));
+      EXPECT_TRUE(replaced);
+      if (replaced) {
+        EXPECT_EQ(read(queues_path()), json::to_text(fake_queues));
+      }
     }
   }
 }

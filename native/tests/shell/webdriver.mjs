@@ -73,7 +73,17 @@ export async function startDriver(env) {
         name,
         callArgs,
       );
-    return { id, run, call, end: () => driver.wd("DELETE", `/session/${id}`) };
+    // Loads an image (an asset:// URL, say) in the page: {loaded: true, width} or {loaded: false}.
+    const loadImage = (url) =>
+      run(
+        `const [url, done] = arguments;
+         const img = new Image();
+         img.onload = () => done({ loaded: true, width: img.naturalWidth });
+         img.onerror = () => done({ loaded: false });
+         img.src = url;`,
+        url,
+      );
+    return { id, run, call, loadImage, end: () => driver.wd("DELETE", `/session/${id}`) };
   };
 
   driver.stop = () => {

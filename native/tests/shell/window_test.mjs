@@ -38,6 +38,9 @@ async function openAsDocument(session, url, command) {
   );
 }
 
+// The asset protocol's URL of a local file, as the page makes it.
+const assetUrl = (file) => "asset://localhost/" + encodeURIComponent(file);
+
 before(async () => {
   // Unusable analytics settings: the real program must still open its window and answer commands.
   driver = await startDriver({ ...process.env, PRAVIK_AUTOMATION: "1", ANALYTICS_HOST: "not a host", ANALYTICS_PROJECT_KEY: "short" });
@@ -75,7 +78,7 @@ test("the shell fixture in a real web view", async (t) => {
     await session.end();
     fs.rmSync(root, { recursive: true, force: true });
   });
-  const { run } = session;
+  const { run, loadImage } = session;
   const call = (name, args) =>
     run(
       `const [name, args, done] = arguments;
@@ -148,52 +151,22 @@ test("the shell fixture in a real web view", async (t) => {
   });
 
   await t.test("the asset protocol serves only files inside the scope", async () => {
-    const load = (url) =>
-      run(
-        `const [url, done] = arguments;
-         const img = new Image();
-         img.onload = () => done({ loaded: true, width: img.naturalWidth });
-         img.onerror = () => done({ loaded: false });
-         img.src = url;`,
-        url,
-      );
-    const encoded = (p) => "asset://localhost/" + encodeURIComponent(p);
-    assert.deepEqual(await load(encoded(path.join(allowed, "in.png"))), { loaded: true, width: 4 });
-    assert.deepEqual(await load(encoded(path.join(outside, "secret.png"))), { loaded: false });
-    assert.deepEqual(await load(encoded(`${allowed}/../outside/secret.png`)), { loaded: false });
-    assert.deepEqual(await load(`asset://localhost${allowed}/../outside/secret.png`), { loaded: false });
-    assert.deepEqual(await load(encoded(path.join(allowed, "escape.png"))), { loaded: false });
-    assert.deepEqual(await load(encoded(path.join(allowed, "in.png")) + "%00"), { loaded: false });
+    assert.deepEqual(await loadImage(assetUrl(path.join(allowed, "in.png"))), { loaded: true, width: 4 });
+    assert.deepEqual(await loadImage(assetUrl(path.join(outside, "secret.png"))), { loaded: false });
+    assert.deepEqual(await loadImage(assetUrl(`${allowed}/../outside/secret.png`)), { loaded: false });
+    assert.deepEqual(await loadImage(`asset://localhost${allowed}/../outside/secret.png`), { loaded: false });
+    assert.deepEqual(await loadImage(assetUrl(path.join(allowed, "escape.png"))), { loaded: false });
+    assert.deepEqual(await loadImage(assetUrl(path.join(allowed, "in.png")) + "%00"), { loaded: false });
   });
 
   await t.test("a FIFO in the scope does not hold up the window", async () => {
-    const load = (url) =>
-      run(
-        `const [url, done] = arguments;
-         const img = new Image();
-         img.onload = () => done({ loaded: true });
-         img.onerror = () => done({ loaded: false });
-         img.src = url;`,
-        url,
-      );
-    const fifo = "asset://localhost/" + encodeURIComponent(path.join(allowed, "pipe.png"));
-    assert.deepEqual(await load(fifo), { loaded: false });
+    assert.deepEqual(await loadImage(assetUrl(path.join(allowed, "pipe.png"))), { loaded: false });
     assert.deepEqual(await call("echo", { after: "fifo" }), { ok: true, value: { after: "fifo" } });
   });
 
   await t.test("a file larger than the limit is refused and the program goes on", async () => {
-    const load = (url) =>
-      run(
-        `const [url, done] = arguments;
-         const img = new Image();
-         img.onload = () => done({ loaded: true });
-         img.onerror = () => done({ loaded: false });
-         img.src = url;`,
-        url,
-      );
-    for (const [name, loaded] of [["at.png", true], ["over.png", false], ["huge.png", false]]) {
-      const url = "asset://localhost/" + encodeURIComponent(path.join(allowed, name));
-      assert.deepEqual(await load(url), { loaded }, name);
+    for (const [name, loaded] of [["at.png", true], ["huge.png", false], ["over.png", false]]) {
+      assert.equal((await loadImage(assetUrl(path.join(allowed, name)))).loaded, loaded, name);
     }
     assert.deepEqual(await call("echo", { after: "huge" }), { ok: true, value: { after: "huge" } });
   });
@@ -253,12 +226,13 @@ test("the real program opens its window with the embedded page", async (t) => {
   }
 
   // With a process list of its own, no fake League Client of another test can be found.
-  const session = await startSession(realApp);
   t.after(() => {
     fs.rmSync(versionFile, { force: true });
     fs.rmSync(young, { force: true });
-    return session.end();
   });
+
+  const session = await startSession(realApp);
+  t.after(() => session.end());
   assert.equal(await wd("GET", `/session/${session.id}/url`), "pravik://localhost/index.html");
   assert.equal(await wd("GET", `/session/${session.id}/title`), "Pravik");
   assert.ok(await until(() => !fs.existsSync(stale)), "the stale temporary is removed");
@@ -319,15 +293,7 @@ test("the real program opens its window with the embedded page", async (t) => {
   );
   assert.deepEqual(status, { event: "lcu-status", payload: false });
 
-  const image = await session.run(
-    `const [url, done] = arguments;
-     const img = new Image();
-     img.onload = () => done({ loaded: true, width: img.naturalWidth });
-     img.onerror = () => done({ loaded: false });
-     img.src = url;`,
-    "asset://localhost/" + encodeURIComponent(cached),
-  );
-  assert.deepEqual(image, { loaded: true, width: 4 });
+  assert.deepEqual(await session.loadImage(assetUrl(cached)), { loaded: true, width: 4 });
 
   // The favicon opened as the page: the policy holds there too, and the bridge does not serve it.
   assert.deepEqual(await openAsDocument(session, "pravik://localhost/favicon.svg", "lcu_is_connected"), {

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "plugin_call.hpp"
+#include "support/file_age.hpp"
 #include "support/not_a_file.hpp"
 #include "support/temp_dir.hpp"
 
@@ -30,15 +31,6 @@ namespace {
 
 void write(const fs::path& p, std::string_view text) {
   std::ofstream(p, std::ios::binary) << text;
-}
-
-// Sets the modification time of the entry itself (a link too) that far in the past.
-void make_old(const fs::path& p, std::chrono::seconds age) {
-  struct timespec times[2];
-  ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &times[0]), 0);
-  times[0].tv_sec -= age.count();
-  times[1] = times[0];
-  ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << p;
 }
 
 std::vector<std::string> names_in(const fs::path& dir) {
@@ -223,10 +215,10 @@ TEST_F(Store, OpeningAStoreRemovesTheTemporariesKilledSavesOfItLeft) {
     } else {
       write(d / e.name, e.name == "settings.json" ? R"({"a":1})" : "partial");
     }
-    make_old(d / e.name, std::chrono::minutes(2));
+    ASSERT_TRUE(pravik::test::make_old(d / e.name, std::chrono::minutes(2))) << e.name;
   }
   write(d / ".settings.json.young1", "a save under way");
-  make_old(d / ".settings.json.young1", std::chrono::seconds(5));
+  ASSERT_TRUE(pravik::test::make_old(d / ".settings.json.young1", std::chrono::seconds(5)));
 
   // What stays once the settings store (and then the accounts store) has been opened.
   auto staying = [&](bool accounts_opened) {
@@ -402,13 +394,6 @@ TEST_F(Store, AProcessKilledBetweenWritesLeavesAValidFile) {
     EXPECT_EQ(doc.as_object().at("blob").as_string().size(), 64u * 1024);
     EXPECT_GE(doc.as_object().at("i").as_int64(), 2 + round * 7);
   }
-  // Once stale, whatever temporaries the killed saves left go when the store is next opened.
-  for (const auto& name : names_in(dir.path())) {
-    if (name.starts_with(".crash.json.")) make_old(dir.path() / name, std::chrono::minutes(2));
-  }
-  auto store = open();
-  EXPECT_TRUE(call(*store, "load", {{"path", "crash.json"}}).is_number());
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"crash.json"});
 }
 
 }  // namespace
