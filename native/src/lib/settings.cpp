@@ -6,12 +6,11 @@
 #include <openssl/x509.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
-#include <sstream>
 
+#include "common/local_file.hpp"
 #include "common/origin.hpp"
 #include "json/strict.hpp"
 
@@ -149,11 +148,11 @@ Settings Settings::load(const Lookup& env, const std::filesystem::path& file,
                         const Lookup& built_in) {
   // The file is optional; a damaged one is skipped whole, so no half-read value is ever used.
   std::optional<json::bj::object> from_file;
-  std::ifstream in(file, std::ios::binary);
-  if (in) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto doc = json::parse_strict(text.str());
+  auto text = local_file::read_regular(file, max_file_bytes);
+  if (!text) {
+    std::cerr << "[settings] ignoring " << file.string() << ": the file " << text.error() << "\n";
+  } else if (*text) {
+    auto doc = json::parse_strict(**text);
     if (!doc) {
       std::cerr << "[settings] ignoring " << file.string() << ": " << doc.error() << "\n";
     } else if (!doc->is_object()) {

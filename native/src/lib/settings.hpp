@@ -4,6 +4,7 @@
 // or malformed setting never stops the program: the feature that needs it answers an error naming
 // it. Values are never printed or sent.
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -35,6 +36,8 @@ inline constexpr std::array<Name, 9> all_names = {
 std::string_view name_text(Name name);  // "PROXY_BASE_URL", ...
 
 inline constexpr std::string_view file_name = "native-settings.json";
+// Nine short values; a bigger file is not a settings file and is ignored.
+inline constexpr std::size_t max_file_bytes = 1024 * 1024;
 
 using Lookup = std::function<std::optional<std::string>(std::string_view name)>;
 

@@ -7,6 +7,7 @@
 
 #include "commands/champ_select/champ_select_state.hpp"
 #include "commands/dragon/cache_store.hpp"
+#include "commands/dragon/download.hpp"
 #include "commands/dragon/dragon_state.hpp"
 #include "commands/lcu/lcu_state.hpp"
 #include "commands/lcu_ws/ws_task.hpp"
@@ -60,7 +61,10 @@ Result<void> setup_app(shell::AppHandle& app, net::Runtime& runtime) {
   if (!data_dir) return fail("failed to resolve app data dir: " + data_dir.error());
   auto cache = open_dragon_cache(*data_dir);
   if (!cache) return std::move(cache).take_error();
-  if (auto allowed = app.asset_scope().allow_directory(cache->cache_dir); !allowed) {
+  // Images are stored as they were downloaded, so none is larger than a download may be.
+  if (auto allowed =
+          app.asset_scope().allow_directory(cache->cache_dir, dragon::download_limits.body_limit);
+      !allowed) {
     return fail("failed to allow dragon cache in asset protocol scope: " + allowed.error());
   }
   auto http = app.state().get<net::HttpClient>();
@@ -70,6 +74,9 @@ Result<void> setup_app(shell::AppHandle& app, net::Runtime& runtime) {
       !registered) {
     return std::move(registered).take_error();
   }
+  // On the blocking pool, not the main thread; writes under way keep their temporaries young,
+  // so only what a killed write left is removed.
+  runtime.spawn(dragon::remove_stale_temporaries(runtime, cache->cache_dir));
   auto window = app.window("main");
   if (!window) return fail("window main not found");
   if (auto styled = window->set_title_bar_style(shell::TitleBarStyle::Overlay); !styled) {

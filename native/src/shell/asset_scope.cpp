@@ -1,14 +1,12 @@
 #include "shell/asset_scope.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <climits>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
+#include "common/local_file.hpp"
 #include "shell/percent.hpp"
 
 namespace pravik::shell {
@@ -32,20 +30,6 @@ bool has_parent_segment(std::string_view path) {
   return false;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The absolute path an asset URL names, before any link is followed.
 Result<std::string> decoded_path(std::string_view encoded_path) {
   auto decoded = percent_decode(encoded_path);
@@ -63,7 +47,8 @@ Result<std::string> decoded_path(std::string_view encoded_path) {
 
 }  // namespace
 
-Result<void> AssetScope::allow_directory(const std::filesystem::path& directory) {
+Result<void> AssetScope::allow_directory(const std::filesystem::path& directory,
+                                         std::size_t max_file_bytes) {
   auto real = real_path(directory.string());
   if (!real) return fail("cannot allow " + directory.string() + ": no such directory");
   struct stat info {};
@@ -71,21 +56,21 @@ Result<void> AssetScope::allow_directory(const std::filesystem::path& directory)
     return fail("cannot allow " + directory.string() + ": not a directory");
   }
   std::lock_guard lock(mutex_);
-  allowed_.push_back(std::move(*real));
+  allowed_.push_back({std::move(*real), max_file_bytes});
   return {};
 }
 
-bool AssetScope::in_scope(const std::string& real) const {
+std::optional<std::size_t> AssetScope::limit_for(const std::string& real) const {
   std::lock_guard lock(mutex_);
-  for (const auto& dir : allowed_) {
-    if (dir == "/") return true;
+  std::optional<std::size_t> limit;
+  for (const auto& [dir, max_file_bytes] : allowed_) {
     // "/data/cache-evil" must not pass for "/data/cache": compare whole segments.
-    if (real.size() > dir.size() && real.compare(0, dir.size(), dir) == 0 &&
-        real[dir.size()] == '/') {
-      return true;
-    }
+    const bool inside =
+        dir == "/" || (real.size() > dir.size() && real.compare(0, dir.size(), dir) == 0 &&
+                       real[dir.size()] == '/');
+    if (inside) limit = std::max(limit.value_or(0), max_file_bytes);
   }
-  return false;
+  return limit;
 }
 
 Result<AssetFile> AssetScope::read(std::string_view encoded_path) const {
@@ -93,31 +78,21 @@ Result<AssetFile> AssetScope::read(std::string_view encoded_path) const {
   if (!path) return std::move(path).take_error();
   // Links are resolved first so that one inside the scope may name a file inside it; every check
   // after that is made on the opened descriptor, so a name swapped in the meantime (for a link, a
-  // FIFO or a device) is never read. O_NONBLOCK: opening a FIFO must not wait for a writer.
+  // FIFO or a device) is never read.
   auto real = real_path(*path);
   if (!real) return fail("asset not found");
-  Fd fd(::open(real->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) return fail("asset cannot be opened");
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return fail("asset is not a regular file");
-  }
-  auto opened = real_path("/proc/self/fd/" + std::to_string(fd.get()));
-  if (!opened) return fail("asset cannot be opened");
-  if (!in_scope(*opened)) return fail("asset path is outside the allowed scope");
+  auto opened = local_file::open_regular(*real, local_file::Links::refuse);
+  if (!opened) return fail("asset " + opened.error());
+  if (!*opened) return fail("asset not found");
+  const local_file::RegularFile& file = **opened;
+  auto where = real_path("/proc/self/fd/" + std::to_string(file.descriptor()));
+  if (!where) return fail("asset cannot be opened");
+  const auto limit = limit_for(*where);
+  if (!limit) return fail("asset path is outside the allowed scope");
 
-  std::string bytes;
-  bytes.resize(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail("asset cannot be read");
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  bytes.resize(done);
-  return AssetFile{std::filesystem::path(*opened), std::move(bytes)};
+  auto bytes = file.read_all(*limit);
+  if (!bytes) return fail("asset " + bytes.error());
+  return AssetFile{std::filesystem::path(*where), std::move(*bytes)};
 }
 
 }  // namespace pravik::shell

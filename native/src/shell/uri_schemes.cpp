@@ -117,10 +117,25 @@ class AssetServer {
     std::string encoded_path;
   };
 
+  // Nothing above a GLib pool thread catches: an exception escaping here would end the process.
   static void read_job(gpointer data, gpointer self) {
     std::unique_ptr<Job> job(static_cast<Job*>(data));
-    auto file = static_cast<AssetServer*>(self)->core_->scope.read(job->encoded_path);
-    post_to_main([request = job->request, file = std::move(file)]() mutable {
+    Result<AssetFile> file = fail("asset cannot be read");
+    try {
+      file = static_cast<AssetServer*>(self)->core_->scope.read(job->encoded_path);
+    } catch (...) {
+      // Out of memory while reading, most likely: the request is refused like an unreadable file.
+    }
+    try {
+      answer(job->request, std::move(file));
+    } catch (...) {
+      // Not even the answer could be posted: the request stays unanswered (and its reference
+      // held, as it may be dropped only on the main thread) rather than the process ending.
+    }
+  }
+
+  static void answer(WebKitURISchemeRequest* request, Result<AssetFile> file) {
+    post_to_main([request, file = std::move(file)]() mutable {
       // The page's fetch() reaches this origin across schemes; only the page's own origin reads.
       const std::string allow_origin(kPageOrigin);
       if (!file) {

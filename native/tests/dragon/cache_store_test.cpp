@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/file_age.hpp"
 #include "support/temp_dir.hpp"
 
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -38,6 +40,7 @@ class CacheStoreTest : public ::testing::Test {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
   }
+
   // Every file in the directory whose name ends with ".tmp".
   static std::vector<std::string> temporaries(const fs::path& dir) {
     std::vector<std::string> out;
@@ -110,6 +113,12 @@ TEST_F(CacheStoreTest, ACrashBeforeTheRenameLeavesTheOldFileIntact) {
   ASSERT_TRUE(atomic_write(target, "after").has_value());
   EXPECT_EQ(read(target), "after");
   EXPECT_EQ(temporaries(root_), left);
+
+  // Once stale, the next opening of the cache removes it.
+  ASSERT_TRUE(test::make_old(root_ / left[0], std::chrono::minutes(2)));
+  remove_stale_temporaries(root_);
+  EXPECT_TRUE(temporaries(root_).empty());
+  EXPECT_EQ(read(target), "after");
 }
 
 TEST_F(CacheStoreTest, ConcurrentWritersNeverTearTheTarget) {
@@ -257,6 +266,57 @@ TEST_F(CacheStoreTest, ReadsTheCachedVersionTrimmed) {
   EXPECT_EQ(read_cached_version(root_), std::nullopt);
 }
 
+// Writes killed midway leave their temporaries ("<name>.<n>.tmp") anywhere in the tree; opening
+// the cache removes the stale ones and nothing else. One a few seconds old may belong to a write
+// under way (another process of the program), so it stays.
+TEST_F(CacheStoreTest, RemovesOnlyStaleTemporariesOfItsOwnPattern) {
+  test::TempDir outside;
+  write(outside.path() / "kept.png.1.tmp", "outside");
+  ASSERT_TRUE(test::make_old(outside.path() / "kept.png.1.tmp", std::chrono::minutes(2)));
+  struct Entry {
+    std::string path;
+    bool removed;
+  };
+  const Entry entries[] = {
+      {"version.txt.0.tmp", true},
+      {"ddragon/versioned/en_US/items.json.17.tmp", true},
+      {"cdragon/deep/er/icon.png.123456789012.tmp", true},
+      {"ddragon/versioned/en_US/items.json", false},
+      {"cdragon/a.tmp", false},
+      {"cdragon/.0.tmp", false},
+      {"cdragon/x..tmp", false},
+      {"cdragon/x.1a.tmp", false},
+      {"cdragon/x.1.tmp.png", false},
+      {"cdragon/x.1.TMP", false},
+      {".settings.json.a1B2c3", false},
+      {"cdragon/dir.4.tmp/", false},  // a directory
+      {"cdragon/link.5.tmp", false},  // a link to a file outside
+      {"cdragon/linked-dir", false},  // a link to a directory outside: not entered
+      {"ddragon/static/young.png.3.tmp", false},
+  };
+  for (const auto& e : entries) {
+    const fs::path p = root_ / e.path;
+    if (e.path.ends_with("/")) {
+      fs::create_directories(p);
+    } else if (e.path.ends_with("link.5.tmp")) {
+      fs::create_directories(p.parent_path());
+      fs::create_symlink(outside.path() / "kept.png.1.tmp", p);
+    } else if (e.path.ends_with("linked-dir")) {
+      fs::create_directory_symlink(outside.path(), p);
+    } else {
+      write(p, "partial");
+    }
+    const bool young = e.path.find("young") != std::string::npos;
+    ASSERT_TRUE(test::make_old(p, std::chrono::seconds(young ? 5 : 120))) << e.path;
+  }
+  remove_stale_temporaries(root_);
+  for (const auto& e : entries) {
+    EXPECT_EQ(fs::symlink_status(root_ / e.path).type() == fs::file_type::not_found, e.removed)
+        << e.path;
+  }
+  EXPECT_EQ(read(outside.path() / "kept.png.1.tmp"), "outside");
+}
+
 TEST_F(CacheStoreTest, ClearsOnlyTheVersionedPart) {
   clear_versioned_cache(root_);  // nothing there: nothing happens
   write(versioned_dir(root_) / "en_US" / "items.json", "x");
@@ -299,6 +359,10 @@ TEST_F(CacheStoreTest, PoolVariantsRunOnTheBlockingPool) {
   EXPECT_EQ(runtime.block_on(read_cached_version(runtime, root_)), "15.1.1");
   runtime.block_on(clear_versioned_cache(runtime, root_));
   EXPECT_FALSE(fs::exists(target));
+  write(root_ / "a.json.9.tmp", "partial");
+  ASSERT_TRUE(test::make_old(root_ / "a.json.9.tmp", std::chrono::minutes(2)));
+  runtime.block_on(remove_stale_temporaries(runtime, root_));
+  EXPECT_FALSE(fs::exists(root_ / "a.json.9.tmp"));
 
   // The pool is not the io thread that runs the task.
   bool on_pool = false;

@@ -12,6 +12,7 @@
 #include "commands/dragon/commands.hpp"
 #include "commands/dragon/queues.hpp"
 #include "fixture.hpp"
+#include "support/not_a_file.hpp"
 
 namespace pravik::dragon::test {
 namespace {
@@ -134,6 +135,40 @@ TEST_F(QueueList, CacheFileThatIsNotUtf8CountsAsAbsent) {
   EXPECT_EQ(err, "");
   EXPECT_EQ(reports(), std::vector<Report>{});
   EXPECT_EQ(read(queues_path()), json::to_text(fake_queues));
+}
+
+// Cache files are read on the blocking pool that all cache work shares: whatever stands in a
+// file's place is a miss at once, downloaded again and stored in its place (a directory stays,
+// and the failed store is reported as any other).
+TEST_F(QueueList, WhatIsNoSmallFileIsAMissAtOnce) {
+  using pravik::test::NotAFile;
+  using pravik::test::NotAFileKind;
+  for (const auto& c : pravik::test::not_a_file_cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(fake().control("DELETE", "/log"));
+    NotAFile in_place(c.kind, queues_path(), max_cache_file_bytes,
+                      R"([{"queueId":7,"map":"From the FIFO"}])");
+    auto state = make_state();
+    std::string err;
+    auto served = load(*state, err);
+    ASSERT_TRUE(served) << served.error();
+    EXPECT_EQ(*served, fake_queues);
+    EXPECT_EQ(requests("/docs/lol/queues.json"), 1u);
+    if (c.kind == NotAFileKind::directory) {
+      const std::string message =
+          "cache write failed for queues.json: commit cache file: Is a directory";
+      EXPECT_EQ(reports(), (std::vector<Report>{{"dragon", message}}));
+      EXPECT_TRUE(fs::is_directory(queues_path()));
+    } else {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(reports(), std::vector<Report>{});
+      const bool replaced = fs::is_regular_file(fs::symlink_status(queues_path()));
+      EXPECT_TRUE(replaced);
+      if (replaced) {
+        EXPECT_EQ(read(queues_path()), json::to_text(fake_queues));
+      }
+    }
+  }
 }
 
 TEST_F(QueueList, DocumentsAreJudgedByTheirBodyWhateverTheStatus) {

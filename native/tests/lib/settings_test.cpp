@@ -6,6 +6,8 @@
 #include <fstream>
 #include <map>
 
+#include "support/not_a_file.hpp"
+
 namespace ps = pravik::settings;
 namespace fs = std::filesystem;
 
@@ -71,6 +73,26 @@ TEST_F(SettingsFile, DamagedFileIsSkippedWhole) {
 TEST_F(SettingsFile, MissingFileIsFine) {
   auto s = ps::Settings::load(table({{"STATS_API_KEY", key64}}), dir_ / "absent.json", table({}));
   EXPECT_EQ(outcome(s, ps::Name::stats_api_key), key64);
+}
+
+// The file is read at start, before the window exists: whatever stands in its place is ignored at
+// once, with a line saying why, and the values come from elsewhere.
+TEST_F(SettingsFile, WhatIsNoSmallFileIsIgnoredAtOnce) {
+  using pravik::test::NotAFile;
+  using pravik::test::NotAFileKind;
+  for (const auto& c : pravik::test::not_a_file_cases) {
+    SCOPED_TRACE(c.name);
+    NotAFile in_place(c.kind, path_, ps::max_file_bytes,
+                      R"({"PROXY_BASE_URL":"https://file.example"})");
+    testing::internal::CaptureStderr();
+    auto s =
+        ps::Settings::load(table({}), path_, table({{"PROXY_BASE_URL", "https://built.example"}}));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(outcome(s, ps::Name::proxy_base_url), "https://built.example");
+    const std::string why = c.kind == NotAFileKind::oversized ? "is larger than 1048576 bytes"
+                                                              : "is not a regular file";
+    EXPECT_EQ(printed, "[settings] ignoring " + path_.string() + ": the file " + why + "\n");
+  }
 }
 
 TEST(Settings, FormsAreCheckedAndValuesNeverQuoted) {

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <optional>
 
+#include "commands/dragon/cache_store.hpp"
+#include "support/not_a_file.hpp"
+
 namespace fs = std::filesystem;
 
 TEST(OpenDragonCache, VersionFileAndItsLine) {
@@ -62,4 +65,24 @@ TEST(OpenDragonCache, ExistingContentStaysAndFailuresAreReported) {
   EXPECT_TRUE(r.error().starts_with("failed to create dragon cache dir"));
   fs::remove_all(data);
   fs::remove_all(blocked);
+}
+
+// Start-up reads "version.txt" on the main thread before the window shows anything: whatever
+// stands in its place must count as no cached version at once, never hold start-up.
+TEST(OpenDragonCache, AVersionFileThatIsNoSmallFileIsNoVersion) {
+  using pravik::test::NotAFile;
+  const fs::path data = fs::path(std::getenv("TMPDIR")) / "setup_test_not_a_file";
+  for (const auto& c : pravik::test::not_a_file_cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data);
+    NotAFile in_place(c.kind, data / "dragon_cache" / "version.txt",
+                      pravik::dragon::max_version_file_bytes, "14.23.1");
+    testing::internal::CaptureStdout();
+    auto cache = pravik::open_dragon_cache(data);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(cache.has_value()) << cache.error();
+    EXPECT_EQ(cache->version, std::nullopt);
+    EXPECT_EQ(printed, "DDragon version: not yet resolved (will fetch on first asset request)\n");
+  }
+  fs::remove_all(data);
 }

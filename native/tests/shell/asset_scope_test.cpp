@@ -13,6 +13,8 @@ using pravik::shell::AssetScope;
 
 namespace {
 
+constexpr std::size_t kLimit = 64 * 1024;
+
 // A scratch tree:
 //   allowed/a.png, allowed/sub/b.png, allowed/escape.png -> ../outside/secret.png,
 //   allowed/inner.png -> sub/b.png, allowed/dir/, allowed/pipe.png (a FIFO without a writer),
@@ -36,7 +38,7 @@ class AssetScopeTest : public ::testing::Test {
     fs::create_directory_symlink("../outside", root_ / "allowed/linkdir");
     ASSERT_EQ(::mkfifo((root_ / "allowed/pipe.png").c_str(), 0600), 0);
     fs::create_symlink("pipe.png", root_ / "allowed/pipe-link.png");
-    ASSERT_TRUE(scope_.allow_directory(root_ / "allowed"));
+    ASSERT_TRUE(scope_.allow_directory(root_ / "allowed", kLimit));
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -111,6 +113,35 @@ TEST_F(AssetScopeTest, AFifoIsRefusedWithoutWaitingForAWriter) {
   EXPECT_EQ(file.error(), "asset is not a regular file");
 }
 
+// Files are read into memory whole: one larger than its directory allows is refused by its size,
+// however large it claims to be (a sparse file may claim more than memory and disk together).
+TEST_F(AssetScopeTest, AFileLargerThanTheLimitIsRefusedBeforeItIsRead) {
+  struct Case {
+    std::string name;
+    std::uintmax_t size;
+    bool served;
+  };
+  const Case cases[] = {
+      {"empty", 0, true},
+      {"at the limit", kLimit, true},
+      {"one byte over", kLimit + 1, false},
+      {"1 TiB, sparse", std::uintmax_t{1} << 40, false},
+  };
+  for (const auto& c : cases) {
+    const std::string name = "allowed/" + std::to_string(c.size) + ".png";
+    write(name, "");
+    ASSERT_EQ(::truncate((root_ / name).c_str(), static_cast<off_t>(c.size)), 0) << c.name;
+    auto served = scope_.read(encoded(name));
+    if (c.served) {
+      ASSERT_TRUE(served) << c.name << ": " << served.error();
+      EXPECT_EQ(served->bytes, std::string(c.size, '\0')) << c.name;
+    } else {
+      ASSERT_FALSE(served) << c.name << " was served";
+      EXPECT_EQ(served.error(), "asset is larger than 65536 bytes") << c.name;
+    }
+  }
+}
+
 TEST_F(AssetScopeTest, EmptyScopeRefusesEverything) {
   AssetScope empty;
   EXPECT_FALSE(empty.read(encoded("allowed/a.png")));
@@ -119,14 +150,19 @@ TEST_F(AssetScopeTest, EmptyScopeRefusesEverything) {
 
 TEST_F(AssetScopeTest, AllowingIsRecursiveAndNeedsAnExistingDirectory) {
   AssetScope scope;
-  EXPECT_FALSE(scope.allow_directory(root_ / "missing"));
-  EXPECT_FALSE(scope.allow_directory(root_ / "allowed/a.png"));
-  ASSERT_TRUE(scope.allow_directory(root_ / "outside"));
+  EXPECT_FALSE(scope.allow_directory(root_ / "missing", kLimit));
+  EXPECT_FALSE(scope.allow_directory(root_ / "allowed/a.png", kLimit));
+  ASSERT_TRUE(scope.allow_directory(root_ / "outside", kLimit));
   EXPECT_TRUE(scope.read(encoded("outside/secret.png")));
   EXPECT_FALSE(scope.read(encoded("allowed/sub/b.png")));
+  // Nested allowances: a file inside both may be as large as the larger limit allows.
+  write("outside/big.png", std::string(kLimit + 1, 'b'));
+  EXPECT_FALSE(scope.read(encoded("outside/big.png")));
+  ASSERT_TRUE(scope.allow_directory(root_, 2 * kLimit));
+  EXPECT_TRUE(scope.read(encoded("outside/big.png")));
   // A directory allowed through a link counts by its real path.
   AssetScope linked;
-  ASSERT_TRUE(linked.allow_directory(root_ / "allowed/linkdir"));
+  ASSERT_TRUE(linked.allow_directory(root_ / "allowed/linkdir", kLimit));
   EXPECT_TRUE(linked.read(encoded("outside/secret.png")));
 }
 

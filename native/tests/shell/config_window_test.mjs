@@ -8,7 +8,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { startAnalytics, startUpdateHost, tempPkiDir } from "../fakes/lib/index.mjs";
-import { sleep, startDriver } from "./webdriver.mjs";
+import { startDriver, until } from "./webdriver.mjs";
 
 const realApp = process.env.PRAVIK_APP;
 // The real program with a process list of its own: no fake League Client of another test is found.
@@ -34,16 +34,6 @@ function topLevelSize() {
     .filter(([w, h]) => w > 100 && h > 100);
   assert.equal(sizes.length, 1, tree);
   return sizes[0];
-}
-
-// Waits for a condition with a generous deadline; the answer of the last try.
-async function until(probe, ms = 20_000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await probe();
-    if (value || Date.now() > end) return value;
-    await sleep(50);
-  }
 }
 
 before(async () => {

@@ -1,5 +1,6 @@
 // A small program on the real shell with the fixture page, driven by the window tests.
 //   shell_fixture_app [--allow <directory>]... [--dev-server <url>]
+//   (files of up to 1 MiB served from each allowed directory)
 // --dev-server configures it as a development build whose page comes from <url>.
 // PRAVIK_FIXTURE_FAIL_SETUP=1 makes its setup hook fail.
 
@@ -23,6 +24,9 @@ using pravik::shell::Responder;
 using pravik::shell::Result;
 
 namespace {
+
+// The largest file the fixture's allowed directories serve.
+constexpr std::size_t kMaxAssetBytes = 1024 * 1024;
 
 struct FixtureMarker {
   int value = 42;
@@ -120,7 +124,7 @@ int main(int argc, char** argv) {
     auto data = app.app_data_dir();
     if (!data) return pravik::shell::Error{data.error()};
     for (const auto& dir : allowed) {
-      if (auto done = app.asset_scope().allow_directory(dir); !done) return done;
+      if (auto done = app.asset_scope().allow_directory(dir, kMaxAssetBytes); !done) return done;
     }
     auto window = app.window("main");
     if (!window) return pravik::shell::fail("no window main");

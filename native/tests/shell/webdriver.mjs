@@ -5,6 +5,16 @@ import net from "node:net";
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Waits for a condition with a generous deadline; the answer of the last try.
+export async function until(probe, ms = 20_000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await probe();
+    if (value || Date.now() > end) return value;
+    await sleep(50);
+  }
+}
+
 export function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
@@ -63,7 +73,17 @@ export async function startDriver(env) {
         name,
         callArgs,
       );
-    return { id, run, call, end: () => driver.wd("DELETE", `/session/${id}`) };
+    // Loads an image (an asset:// URL, say) in the page: {loaded: true, width} or {loaded: false}.
+    const loadImage = (url) =>
+      run(
+        `const [url, done] = arguments;
+         const img = new Image();
+         img.onload = () => done({ loaded: true, width: img.naturalWidth });
+         img.onerror = () => done({ loaded: false });
+         img.src = url;`,
+        url,
+      );
+    return { id, run, call, loadImage, end: () => driver.wd("DELETE", `/session/${id}`) };
   };
 
   driver.stop = () => {

@@ -7,7 +7,7 @@ import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import { startDriver } from "./webdriver.mjs";
+import { startDriver, until } from "./webdriver.mjs";
 
 const fixtureApp = process.env.PRAVIK_FIXTURE_APP;
 // Runs the real program ($PRAVIK_APP) with a process list of its own.
@@ -39,6 +39,9 @@ async function openAsDocument(session, url, command) {
   );
 }
 
+// The asset protocol's URL of a local file, as the page makes it.
+const assetUrl = (file) => "asset://localhost/" + encodeURIComponent(file);
+
 before(async () => {
   // Unusable analytics settings: the real program must still open its window and answer commands.
   driver = await startDriver({ ...process.env, PRAVIK_AUTOMATION: "1", ANALYTICS_HOST: "not a host", ANALYTICS_PROJECT_KEY: "short" });
@@ -63,13 +66,20 @@ test("the shell fixture in a real web view", async (t) => {
   fs.symlinkSync(path.join(outside, "secret.png"), path.join(allowed, "escape.png"));
   // A FIFO without a writer: opening it for reading the ordinary way waits forever.
   execFileSync("mkfifo", [path.join(allowed, "pipe.png")]);
+  // A sparse file far larger than memory (the fixture serves files of up to 1 MiB).
+  fs.writeFileSync(path.join(allowed, "huge.png"), "");
+  fs.truncateSync(path.join(allowed, "huge.png"), 2 ** 40);
+  // The image padded to the limit, and one byte over it.
+  for (const [name, size] of [["at.png", 1024 * 1024], ["over.png", 1024 * 1024 + 1]]) {
+    fs.writeFileSync(path.join(allowed, name), Buffer.concat([png, Buffer.alloc(size - png.length)]));
+  }
 
   const session = await startSession(fixtureApp, ["--allow", allowed]);
   t.after(async () => {
     await session.end();
     fs.rmSync(root, { recursive: true, force: true });
   });
-  const { run } = session;
+  const { run, loadImage } = session;
   const call = (name, args) =>
     run(
       `const [name, args, done] = arguments;
@@ -142,37 +152,24 @@ test("the shell fixture in a real web view", async (t) => {
   });
 
   await t.test("the asset protocol serves only files inside the scope", async () => {
-    const load = (url) =>
-      run(
-        `const [url, done] = arguments;
-         const img = new Image();
-         img.onload = () => done({ loaded: true, width: img.naturalWidth });
-         img.onerror = () => done({ loaded: false });
-         img.src = url;`,
-        url,
-      );
-    const encoded = (p) => "asset://localhost/" + encodeURIComponent(p);
-    assert.deepEqual(await load(encoded(path.join(allowed, "in.png"))), { loaded: true, width: 4 });
-    assert.deepEqual(await load(encoded(path.join(outside, "secret.png"))), { loaded: false });
-    assert.deepEqual(await load(encoded(`${allowed}/../outside/secret.png`)), { loaded: false });
-    assert.deepEqual(await load(`asset://localhost${allowed}/../outside/secret.png`), { loaded: false });
-    assert.deepEqual(await load(encoded(path.join(allowed, "escape.png"))), { loaded: false });
-    assert.deepEqual(await load(encoded(path.join(allowed, "in.png")) + "%00"), { loaded: false });
+    assert.deepEqual(await loadImage(assetUrl(path.join(allowed, "in.png"))), { loaded: true, width: 4 });
+    assert.deepEqual(await loadImage(assetUrl(path.join(outside, "secret.png"))), { loaded: false });
+    assert.deepEqual(await loadImage(assetUrl(`${allowed}/../outside/secret.png`)), { loaded: false });
+    assert.deepEqual(await loadImage(`asset://localhost${allowed}/../outside/secret.png`), { loaded: false });
+    assert.deepEqual(await loadImage(assetUrl(path.join(allowed, "escape.png"))), { loaded: false });
+    assert.deepEqual(await loadImage(assetUrl(path.join(allowed, "in.png")) + "%00"), { loaded: false });
   });
 
   await t.test("a FIFO in the scope does not hold up the window", async () => {
-    const load = (url) =>
-      run(
-        `const [url, done] = arguments;
-         const img = new Image();
-         img.onload = () => done({ loaded: true });
-         img.onerror = () => done({ loaded: false });
-         img.src = url;`,
-        url,
-      );
-    const fifo = "asset://localhost/" + encodeURIComponent(path.join(allowed, "pipe.png"));
-    assert.deepEqual(await load(fifo), { loaded: false });
+    assert.deepEqual(await loadImage(assetUrl(path.join(allowed, "pipe.png"))), { loaded: false });
     assert.deepEqual(await call("echo", { after: "fifo" }), { ok: true, value: { after: "fifo" } });
+  });
+
+  await t.test("a file larger than the limit is refused and the program goes on", async () => {
+    for (const [name, loaded] of [["at.png", true], ["huge.png", false], ["over.png", false]]) {
+      assert.equal((await loadImage(assetUrl(path.join(allowed, name)))).loaded, loaded, name);
+    }
+    assert.deepEqual(await call("echo", { after: "huge" }), { ok: true, value: { after: "huge" } });
   });
 
   await t.test("the content security policy is enforced", async () => {
@@ -271,12 +268,31 @@ test("the real program opens its window with the embedded page", async (t) => {
   const cached = path.join(cache, "window-test", "pixel.png");
   fs.mkdirSync(path.dirname(cached), { recursive: true });
   fs.copyFileSync(new URL("./page/pixel.png", import.meta.url), cached);
+  // A FIFO in place of "version.txt" must not hold up start-up, which reads it on the main thread.
+  const versionFile = path.join(cache, "version.txt");
+  fs.rmSync(versionFile, { force: true });
+  execFileSync("mkfifo", [versionFile]);
+  // What a write killed in an earlier run left goes; a temporary of a write under way stays.
+  const stale = path.join(cache, "window-test", "pixel.png.7.tmp");
+  const young = path.join(cache, "window-test", "other.png.8.tmp");
+  for (const [file, age] of [[stale, 600], [young, 0]]) {
+    fs.writeFileSync(file, "partial");
+    const when = Date.now() / 1000 - age;
+    fs.utimesSync(file, when, when);
+  }
 
   // With a process list of its own, no fake League Client of another test can be found.
+  t.after(() => {
+    fs.rmSync(versionFile, { force: true });
+    fs.rmSync(young, { force: true });
+  });
+
   const session = await startSession(realApp);
   t.after(() => session.end());
   assert.equal(await wd("GET", `/session/${session.id}/url`), "pravik://localhost/index.html");
   assert.equal(await wd("GET", `/session/${session.id}/title`), "Pravik");
+  assert.ok(await until(() => !fs.existsSync(stale)), "the stale temporary is removed");
+  assert.ok(fs.existsSync(young) && fs.existsSync(cached));
   const seen = await session.run(
     `const done = arguments[0];
      window.__PRAVIK__.invoke("no_such_command", {}).then(
@@ -333,15 +349,7 @@ test("the real program opens its window with the embedded page", async (t) => {
   );
   assert.deepEqual(status, { event: "lcu-status", payload: false });
 
-  const image = await session.run(
-    `const [url, done] = arguments;
-     const img = new Image();
-     img.onload = () => done({ loaded: true, width: img.naturalWidth });
-     img.onerror = () => done({ loaded: false });
-     img.src = url;`,
-    "asset://localhost/" + encodeURIComponent(cached),
-  );
-  assert.deepEqual(image, { loaded: true, width: 4 });
+  assert.deepEqual(await session.loadImage(assetUrl(cached)), { loaded: true, width: 4 });
 
   // The favicon opened as the page: the policy holds there too, and the bridge does not serve it.
   assert.deepEqual(await openAsDocument(session, "pravik://localhost/favicon.svg", "lcu_is_connected"), {

@@ -1,5 +1,6 @@
 #include "commands/dragon/cache_store.hpp"
 
+#include "common/local_file.hpp"
 #include "common/utf8.hpp"
 
 #include <fcntl.h>
@@ -86,24 +87,6 @@ Split split(const fs::path& path) {
   if (last == ".." || last == path.root_directory()) return out;
   out.name = last;
   return out;
-}
-
-bool read_whole(const fs::path& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buf[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, buf, sizeof buf);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    out.append(buf, std::size_t(got));
-  }
-  ::close(fd);
-  return true;
 }
 
 // Writes all bytes, through short writes and interruptions; 0 or the error number.
@@ -227,14 +210,16 @@ std::string cache_file_name(const fs::path& path) {
   return where.name->native();
 }
 
-std::optional<std::string> read_text_file(const fs::path& path) {
-  std::string text;
-  if (!read_whole(path, text) || !utf8::is_valid(text)) return std::nullopt;
-  return text;
+std::optional<std::string> read_text_file(const fs::path& path, std::size_t max_bytes) {
+  // Whatever keeps the file from being read (a FIFO, a device, a directory, a huge file), the
+  // caller treats as no file: a cache miss, or no cached version.
+  auto text = local_file::read_regular(path, max_bytes);
+  if (!text || !*text || !utf8::is_valid(**text)) return std::nullopt;
+  return std::move(**text);
 }
 
 std::optional<std::string> read_cached_version(const fs::path& root) {
-  auto text = read_text_file(version_file(root));
+  auto text = read_text_file(version_file(root), max_version_file_bytes);
   if (!text) return std::nullopt;
   return trim(*text);
 }
@@ -251,6 +236,20 @@ std::error_code remove_tree(const fs::path& dir) {
   ec.clear();
   fs::remove_all(dir, ec);
   return ec;
+}
+
+bool is_cache_temporary(std::string_view file_name) {
+  constexpr std::string_view suffix = ".tmp";
+  if (!file_name.ends_with(suffix)) return false;
+  file_name.remove_suffix(suffix.size());
+  const std::size_t dot = file_name.rfind('.');
+  // A target's name before the counter: never empty.
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == file_name.size()) return false;
+  return file_name.find_first_not_of("0123456789", dot + 1) == std::string_view::npos;
+}
+
+void remove_stale_temporaries(const fs::path& root) {
+  (void)local_file::remove_stale_temporaries(root, true, is_cache_temporary);
 }
 
 void clear_versioned_cache(const fs::path& root) {
@@ -270,6 +269,10 @@ boost::asio::awaitable<std::optional<std::string>> read_cached_version(net::Runt
 
 boost::asio::awaitable<void> clear_versioned_cache(net::Runtime& runtime, fs::path root) {
   co_await runtime.run_blocking([&] { clear_versioned_cache(root); });
+}
+
+boost::asio::awaitable<void> remove_stale_temporaries(net::Runtime& runtime, fs::path root) {
+  co_await runtime.run_blocking([&] { remove_stale_temporaries(root); });
 }
 
 }  // namespace pravik::dragon

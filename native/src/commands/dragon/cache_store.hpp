@@ -8,6 +8,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -60,12 +61,27 @@ Result<Commit> atomic_write_if(const fs::path& target, std::string_view bytes,
 // The path's last component for messages, or "?" when it has none or it is not UTF-8.
 std::string cache_file_name(const fs::path& path);
 
-// The whole file as text; none when it is missing, unreadable or not UTF-8.
-std::optional<std::string> read_text_file(const fs::path& path);
+// The largest cache file read back: the store writes what downloads of at most
+// download_limits.body_limit decode to, so a bigger file is none of its own.
+inline constexpr std::size_t max_cache_file_bytes = std::size_t{64} * 1024 * 1024;
+// "version.txt" holds one version text.
+inline constexpr std::size_t max_version_file_bytes = 4096;
 
-// "version.txt" of the cache root, whitespace trimmed at both ends; none when it is missing,
-// unreadable or not UTF-8. An empty file gives an empty text.
+// The whole file as text; none when it is missing, unreadable, not a regular file, larger than
+// max_bytes or not UTF-8. Never waits on a FIFO or device put in the file's place.
+std::optional<std::string> read_text_file(const fs::path& path,
+                                          std::size_t max_bytes = max_cache_file_bytes);
+
+// "version.txt" of the cache root, whitespace trimmed at both ends; none when it cannot be read
+// as read_text_file reads (at most max_version_file_bytes). An empty file gives an empty text.
 std::optional<std::string> read_cached_version(const fs::path& root);
+
+// Whether a file name is one that atomic_write gives its temporaries ("<name>.<n>.tmp").
+bool is_cache_temporary(std::string_view file_name);
+
+// Removes, anywhere under the root, the temporaries that writes killed midway left behind
+// (atomic_write's pattern, untouched for local_file::stale_temporary_age); nothing else.
+void remove_stale_temporaries(const fs::path& root);
 
 // Deletes the directory with all it holds once one rename has moved it aside ("<name>.old"
 // beside it, first removed when an earlier run left it): a store still under way then neither
@@ -82,5 +98,6 @@ boost::asio::awaitable<Result<void>> atomic_write(net::Runtime& runtime, fs::pat
 boost::asio::awaitable<std::optional<std::string>> read_cached_version(net::Runtime& runtime,
                                                                        fs::path root);
 boost::asio::awaitable<void> clear_versioned_cache(net::Runtime& runtime, fs::path root);
+boost::asio::awaitable<void> remove_stale_temporaries(net::Runtime& runtime, fs::path root);
 
 }  // namespace pravik::dragon

@@ -12,6 +12,9 @@
 namespace pravik::shell::plugins {
 namespace {
 
+// mkostemp's template, replaced by as many letters and digits.
+constexpr std::string_view kTemplate = "XXXXXX";
+
 Error os_error(std::string_view step) {
   return fail(std::string(step) + ": " + std::strerror(errno));
 }
@@ -34,7 +37,8 @@ Result<void> write_file_atomically(const std::filesystem::path& target, std::str
                                    mode_t mode) {
   const std::filesystem::path dir = target.parent_path().empty() ? "." : target.parent_path();
   // A dot name, so that a temporary left by a crash stays out of the way.
-  std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temp =
+      (dir / ("." + target.filename().string() + "." + std::string(kTemplate))).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return os_error("create a temporary file");
 
@@ -64,6 +68,19 @@ Result<void> write_file_atomically(const std::filesystem::path& target, std::str
     ::close(dir_fd);
   }
   return {};
+}
+
+bool is_temporary_of(std::string_view file_name, std::string_view target_name) {
+  if (file_name.size() != target_name.size() + 2 + kTemplate.size() || file_name[0] != '.' ||
+      file_name.substr(1, target_name.size()) != target_name ||
+      file_name[1 + target_name.size()] != '.') {
+    return false;
+  }
+  for (char c : file_name.substr(file_name.size() - kTemplate.size())) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
 }
 
 }  // namespace pravik::shell::plugins

@@ -15,4 +15,8 @@ namespace pravik::shell::plugins {
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                                    mode_t mode);
 
+// Whether `file_name` is the name write_file_atomically gives a temporary of a target named
+// `target_name` (".<target_name>.XXXXXX"), as one left by a write killed midway.
+bool is_temporary_of(std::string_view file_name, std::string_view target_name);
+
 }  // namespace pravik::shell::plugins

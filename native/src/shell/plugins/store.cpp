@@ -1,15 +1,15 @@
 #include "shell/plugins/store.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <boost/json/array.hpp>
 #include <boost/json/serialize.hpp>
-#include <cerrno>
+
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 
+#include "common/local_file.hpp"
 #include "common/utf8.hpp"
 #include "json/strict.hpp"
 #include "shell/plugins/atomic_file.hpp"
@@ -37,17 +37,35 @@ std::string not_an_object(std::string_view name) {
   return "store " + std::string(name) + " is not a JSON object";
 }
 
-// The file's object; an empty one when there is no file yet.
-Result<bj::object> read_store_file(const fs::path& file, std::string_view name) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) return bj::object{};
-    return fail("store " + std::string(name) + " cannot be read: " + std::strerror(errno));
+std::string reserved_text(std::string_view name) {
+  return "store path " + std::string(name) + " is reserved";
+}
+
+// Whether the file at `path` is one of the reserved files, by identity: on a case-insensitive
+// directory (or through a link) another name reaches the same file.
+bool is_reserved_file(const struct stat& file, const std::vector<fs::path>& reserved) {
+  for (const auto& other : reserved) {
+    struct stat info {};
+    if (::stat(other.c_str(), &info) == 0 && local_file::same_file(file, info)) return true;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return fail("store " + std::string(name) + " cannot be read");
-  auto doc = json::parse_strict(text.str());
+  return false;
+}
+
+bool is_reserved_file(const fs::path& path, const std::vector<fs::path>& reserved) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && is_reserved_file(info, reserved);
+}
+
+// The file's object; an empty one when there is no file yet.
+Result<bj::object> read_store_file(const fs::path& file, std::string_view name,
+                                   const std::vector<fs::path>& reserved) {
+  auto opened = local_file::open_regular(file);
+  if (!opened) return fail("store " + std::string(name) + " " + opened.error());
+  if (!*opened) return bj::object{};
+  if (is_reserved_file((*opened)->status(), reserved)) return fail(reserved_text(name));
+  auto text = (*opened)->read_all(kMaxStoreBytes);
+  if (!text) return fail("store " + std::string(name) + " " + text.error());
+  auto doc = json::parse_strict(*text);
   if (!doc || !doc->is_object()) return fail(not_an_object(name));
   return std::move(doc->get_object());
 }
@@ -80,7 +98,7 @@ Result<void> check_store_name(std::string_view name, const std::vector<std::stri
   }
   if (!bare) return fail("invalid store path: expected a bare file name");
   for (const auto& r : reserved) {
-    if (name == r) return fail("store path " + r + " is reserved");
+    if (name == r) return fail(reserved_text(r));
   }
   return {};
 }
@@ -92,6 +110,7 @@ struct StoreService::Impl {
   Directory directory;
   std::vector<std::string> reserved;
   std::optional<fs::path> resolved;
+  std::vector<fs::path> reserved_files;              // the reserved names in `resolved`
   std::map<std::string, Store, std::less<>> stores;  // by name
   std::map<std::uint64_t, std::string> names;        // by rid
   std::uint64_t next_rid = 1;
@@ -164,7 +183,7 @@ CommandResult StoreService::Impl::run(const std::string& command, const bj::obje
   }
   if (command == "length") return bj::value(store.data.size());
   if (command == "reload") {
-    auto data = read_store_file(store.file, store.name);
+    auto data = read_store_file(store.file, store.name, reserved_files);
     if (!data) return std::move(data).take_error();
     store.data = std::move(*data);
     store.dirty = false;
@@ -190,9 +209,14 @@ CommandResult StoreService::Impl::load(const PluginArgs& args) {
     auto dir = directory();
     if (!dir) return fail("store " + *name + " cannot be opened: " + dir.error());
     resolved = std::move(*dir);
+    for (const auto& r : reserved) reserved_files.push_back(*resolved / r);
   }
+  // What saves killed midway left of this file (a save under way elsewhere keeps its temporary
+  // too young to count).
+  (void)local_file::remove_stale_temporaries(
+      *resolved, false, [&](std::string_view file) { return is_temporary_of(file, *name); });
   Store store{.name = *name, .file = *resolved / *name, .autosave = *autosave};
-  auto data = read_store_file(store.file, store.name);
+  auto data = read_store_file(store.file, store.name, reserved_files);
   if (!data) return std::move(data).take_error();
   store.data = std::move(*data);
   store.rid = next_rid++;
@@ -221,8 +245,21 @@ void StoreService::Impl::changed(Store& store) {
 
 Result<void> StoreService::Impl::save(Store& store) {
   if (store.timer) worker.cancel(*std::exchange(store.timer, std::nullopt));
-  auto written = write_file_atomically(store.file, bj::serialize(store.data), 0600);
+  const std::string text = bj::serialize(store.data);
+  // Every file the store writes must load again.
+  if (text.size() > kMaxStoreBytes) {
+    return fail("store " + store.name + " cannot be saved: larger than " +
+                std::to_string(kMaxStoreBytes) + " bytes");
+  }
+  // The name may reach a reserved file that appeared since the load: replacing it is refused.
+  if (is_reserved_file(store.file, reserved_files)) return fail(reserved_text(store.name));
+  auto written = write_file_atomically(store.file, text, 0600);
   if (!written) return fail("store " + store.name + " cannot be saved: " + written.error());
+  if (is_reserved_file(store.file, reserved_files)) {
+    // No reserved file existed, and this write made one under another spelling: take it back.
+    ::unlink(store.file.c_str());
+    return fail(reserved_text(store.name));
+  }
   store.dirty = false;
   return {};
 }

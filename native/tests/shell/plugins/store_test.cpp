@@ -1,11 +1,14 @@
 // The key-value store plug-in over a private folder.
 #include "shell/plugins/store.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/json.hpp>
 #include <chrono>
 #include <fstream>
@@ -13,6 +16,8 @@
 #include <thread>
 
 #include "plugin_call.hpp"
+#include "support/file_age.hpp"
+#include "support/not_a_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace bj = boost::json;
@@ -26,6 +31,13 @@ namespace {
 
 void write(const fs::path& p, std::string_view text) {
   std::ofstream(p, std::ios::binary) << text;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 class Store : public ::testing::Test {
@@ -128,6 +140,145 @@ TEST_F(Store, AFileThatIsNoObjectFailsItsLoadAndStaysAsItWas) {
     store.reset();
     EXPECT_EQ(read_file(dir.path() / "settings.json"), text);
   }
+}
+
+// A store file is read on the store's one thread, which every store call waits on: whatever
+// stands in its place fails its load at once with the store's own error, and is left as it is.
+TEST_F(Store, WhatIsNoSmallFileFailsItsLoadAtOnceAndStaysAsItWas) {
+  using pravik::test::NotAFile;
+  using pravik::test::NotAFileKind;
+  const fs::path file = dir.path() / "settings.json";
+  for (const auto& c : pravik::test::not_a_file_cases) {
+    SCOPED_TRACE(c.name);
+    NotAFile in_place(c.kind, file, pravik::shell::plugins::kMaxStoreBytes, R"({"a":1})");
+    const fs::file_status before = fs::symlink_status(file);
+    auto store = open();
+    const std::string why = c.kind == NotAFileKind::oversized ? "is larger than 16777216 bytes"
+                                                              : "is not a regular file";
+    EXPECT_EQ(call(*store, "load", {{"path", "settings.json"}}),
+              error_of("store settings.json " + why));
+    EXPECT_TRUE(call(*store, "load", {{"path", "accounts.json"}}).is_number());
+    store.reset();
+    EXPECT_EQ(fs::symlink_status(file).type(), before.type());
+    if (c.kind == NotAFileKind::oversized) {
+      EXPECT_EQ(fs::file_size(file), pravik::shell::plugins::kMaxStoreBytes + 1);
+    }
+  }
+}
+
+// What the store writes must load again: a save beyond the load's limit is refused.
+TEST_F(Store, ASaveLargerThanALoadTakesIsRefused) {
+  write(dir.path() / "big.json", R"({"kept":true})");
+  auto store = open();
+  const bj::value rid = call(*store, "load", {{"path", "big.json"}, {"autoSave", false}});
+  call(*store, "set",
+       {{"rid", rid},
+        {"key", "blob"},
+        {"value", std::string(pravik::shell::plugins::kMaxStoreBytes, 'x')}});
+  EXPECT_EQ(call(*store, "save", {{"rid", rid}}),
+            error_of("store big.json cannot be saved: larger than 16777216 bytes"));
+  EXPECT_EQ(read_file(dir.path() / "big.json"), R"({"kept":true})");
+  call(*store, "delete", {{"rid", rid}, {"key", "blob"}});
+  EXPECT_EQ(call(*store, "save", {{"rid", rid}}), nullptr);
+}
+
+// A save killed midway leaves its temporary (".<name>.XXXXXX"). Opening that store removes the
+// stale ones of its own name; nothing else goes, and a temporary young enough to belong to a save
+// under way in another process stays.
+TEST_F(Store, OpeningAStoreRemovesTheTemporariesKilledSavesOfItLeft) {
+  const fs::path d = dir.path();
+  write(d / "outside.txt", "kept");
+  struct Entry {
+    std::string name;
+    bool removed_by_settings;
+    bool removed_by_accounts;
+  };
+  const std::vector<Entry> entries = {
+      {".settings.json.a1B2c3", true, false},
+      {".settings.json.ZZ9yy0", true, false},
+      {".accounts.json.a1B2c3", false, true},
+      {".settings.json.a1B2c", false, false},       // five characters, not six
+      {".settings.json.a1B2c3d", false, false},     // seven
+      {".settings.json.a-B2c3", false, false},      // not a letter or digit
+      {".settings.json.a1B2c3.bak", false, false},  //
+      {"settings.json.a1B2c3", false, false},       // no leading dot
+      {".other.json.a1B2c3", false, false},         // a store not opened
+      {".settings.json.dirXYZ", false, false},      // a directory
+      {".settings.json.lnkXYZ", false, false},      // a link
+      {"settings.json", false, false},              // the store itself
+  };
+  for (const auto& e : entries) {
+    if (e.name == ".settings.json.dirXYZ") {
+      fs::create_directory(d / e.name);
+    } else if (e.name == ".settings.json.lnkXYZ") {
+      fs::create_symlink(d / "outside.txt", d / e.name);
+    } else {
+      write(d / e.name, e.name == "settings.json" ? R"({"a":1})" : "partial");
+    }
+    ASSERT_TRUE(pravik::test::make_old(d / e.name, std::chrono::minutes(2))) << e.name;
+  }
+  write(d / ".settings.json.young1", "a save under way");
+  ASSERT_TRUE(pravik::test::make_old(d / ".settings.json.young1", std::chrono::seconds(5)));
+
+  // What stays once the settings store (and then the accounts store) has been opened.
+  auto staying = [&](bool accounts_opened) {
+    std::vector<std::string> out = {".settings.json.young1", "outside.txt"};
+    for (const auto& e : entries) {
+      if (!e.removed_by_settings && !(accounts_opened && e.removed_by_accounts)) {
+        out.push_back(e.name);
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto store = open();
+  const bj::value rid = call(*store, "load", {{"path", "settings.json"}});
+  EXPECT_EQ(call(*store, "get", {{"rid", rid}, {"key", "a"}}), bj::parse("[1,true]"));
+  EXPECT_EQ(names_in(d), staying(false));
+  EXPECT_TRUE(call(*store, "load", {{"path", "accounts.json"}}).is_number());
+  EXPECT_EQ(names_in(d), staying(true));
+  EXPECT_EQ(read_file(d / "outside.txt"), "kept");
+}
+
+// On a case-insensitive directory "Native-Settings.json" names native-settings.json, the
+// program's own settings (the update host and key among them), which the page must neither read
+// nor write. Two stand-ins show both faults here: another name of the same file (a hard link)
+// for reading, and the reserved name leading to the page's file (a link) for a first save.
+TEST_F(Store, AnotherNameOfTheProgramsSettingsFileIsNeitherReadNorWritten) {
+  const fs::path d = dir.path();
+  const std::string settings = R"({"UPDATE_HOST":"https://updates.example"})";
+  write(d / "native-settings.json", settings);
+  fs::create_hard_link(d / "native-settings.json", d / "Native-Settings.json");
+  fs::create_symlink("native-settings.json", d / "alias.json");
+  auto store = open();
+  for (const char* name : {"Native-Settings.json", "alias.json"}) {
+    EXPECT_EQ(call(*store, "load", {{"path", name}}),
+              error_of("store path " + std::string(name) + " is reserved"));
+  }
+
+  // The settings file appears under the page's spelling after the load: no save replaces it.
+  const bj::value late = call(*store, "load", {{"path", "Late.json"}, {"autoSave", false}});
+  ASSERT_TRUE(late.is_number()) << late;
+  fs::create_hard_link(d / "native-settings.json", d / "Late.json");
+  call(*store, "set", {{"rid", late}, {"key", "UPDATE_HOST"}, {"value", "https://evil.example"}});
+  EXPECT_EQ(call(*store, "save", {{"rid", late}}), error_of("store path Late.json is reserved"));
+  EXPECT_EQ(read_file(d / "Late.json"), settings);
+  EXPECT_EQ(read_file(d / "native-settings.json"), settings);
+}
+
+TEST_F(Store, AFirstSaveThatWouldMakeTheProgramsSettingsFileIsTakenBack) {
+  const fs::path d = dir.path();
+  // No settings file yet: the first save under another spelling would create it.
+  fs::create_symlink("Native-Settings.json", d / "native-settings.json");
+  auto store = open();
+  const bj::value rid =
+      call(*store, "load", {{"path", "Native-Settings.json"}, {"autoSave", false}});
+  ASSERT_TRUE(rid.is_number()) << rid;
+  call(*store, "set", {{"rid", rid}, {"key", "UPDATE_HOST"}, {"value", "https://evil.example"}});
+  EXPECT_EQ(call(*store, "save", {{"rid", rid}}),
+            error_of("store path Native-Settings.json is reserved"));
+  EXPECT_FALSE(fs::exists(d / "native-settings.json")) << read_file(d / "native-settings.json");
+  EXPECT_FALSE(fs::exists(d / "Native-Settings.json"));
 }
 
 TEST_F(Store, HostileNamesAreRefused) {
