@@ -83,8 +83,10 @@ class ProcFsReader final : public ProcessReader {
 // How much a refresh reads when the reader tells the last id handed out.
 struct TableLimits {
   // A name read for the first time is read again at this many following refreshes: a process
-  // just forked may still exec another program or name itself.
-  std::uint64_t settle_refreshes = 2;
+  // just forked may still exec another program or name itself, and a client started under a
+  // compatibility loader takes its own name only once the loader has set up, which on a loaded
+  // machine can take many seconds. New ids are few on an idle machine, so this costs little.
+  std::uint64_t settle_refreshes = 10;
   // Names of older entries read again per refresh, in turn, so that a later rename is seen.
   std::size_t rechecks = 16;
   // Every so many refreshes the whole table is listed again (exited entries leave it).
