@@ -1,14 +1,17 @@
-// Text frames of the League Client's event WebSocket through the task's frame handling: the
-// strict parse, apply_event on the working snapshot, emit_if_changed with the snapshot from before
-// the frame. The requests of a hydration are the one step left out (it runs no rule of its own).
+// Text frames of the League Client's event WebSocket through the task's frame handling: the frame
+// read from its text (against the strict parse read by read_event), apply_event on the working
+// snapshot, emit_if_changed with the snapshot from before the frame. The requests of a hydration
+// are the one step left out (it runs no rule of its own).
 //
 // Input: the frames of one connection as a JSON text sequence (each after 0x1E), or one frame.
 //
-// Properties: a frame that is not an event message for a subscribed event changes nothing; a phase
-// event without string data is a problem and changes nothing; a phase event sets the phase, asks
-// for hydration exactly on entering champion select and clears the rest on leaving the live phases;
-// a session event with null data clears outside the live phases only; a pickable list counts only
-// in champion select; every change is stored and emitted once, every non-change neither.
+// Properties: a frame read from its text is refused, with the same reason, or read into the same
+// message, as its strict parse read by read_event; a frame that is not an event message for a
+// subscribed event changes nothing; a phase event without string data is a problem and changes
+// nothing; a phase event sets the phase, asks for hydration exactly on entering champion select
+// and clears the rest on leaving the live phases; a session event with null data clears outside
+// the live phases only; a pickable list counts only in champion select; every change is stored
+// and emitted once, every non-change neither.
 #include <boost/json/array.hpp>
 #include <boost/json/value.hpp>
 
@@ -106,14 +109,24 @@ void check_frame(const Message& m, const ws::EventOutcome& outcome,
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   pravik::fuzz::Publication publication;
   cs::ChampSelectSnapshot working;
+  // The task reads frames straight from their text: it must read each as the parsed frame.
+  static ws::EventReader reader;
+  ws::EventMessage read;
   for (std::string_view frame : pravik::fuzz::split_records(pravik::fuzz::as_text(data, size))) {
     auto message = pravik::json::parse_strict(frame);
+    const auto scanned = reader.read(frame, read);
+    check(scanned.has_value() == message.has_value(),
+          "a frame read from its text is refused exactly when its parse is");
     if (!message) {
       check(!message.error().empty(), "an unreadable frame is reported with a reason");
+      check(scanned.error() == message.error(), "a refused frame has the parse's reason");
       continue;
     }
+    ws::EventMessage parsed;
+    ws::read_event(*message, parsed);
+    check(read == parsed, "a frame read from its text gives the parsed frame's message");
     const cs::ChampSelectSnapshot previous = working;
-    const auto outcome = ws::apply_event(*message, working);
+    const auto outcome = ws::apply_event(read, working);
     check_frame(read_message(*message), outcome, previous, working);
     pravik::fuzz::check_snapshot(working);
     publication.publish(previous, working);

@@ -2,19 +2,22 @@
 
 #include <glib.h>
 
-#include <deque>
 #include <mutex>
+#include <vector>
 
 namespace pravik::shell {
 namespace {
 
 // One source drains every task posted from other threads. A poster wakes the main loop only when
 // the queue was empty, and never under a lock the main thread takes: a fresh idle source per task
-// woke the loop while holding the context's lock, and the main thread then blocked on it.
+// woke the loop while holding the context's lock, and the main thread then blocked on it. The
+// queue and the batch being run trade places, so that both keep their storage and a task posted
+// costs no allocation of the queue's own.
 struct TaskSource {
   GSource source;
   std::mutex* mutex;
-  std::deque<std::function<void()>>* tasks;
+  std::vector<std::function<void()>>* tasks;
+  std::vector<std::function<void()>>* batch;  // main thread only
 };
 
 bool has_tasks(GSource* source) {
@@ -34,12 +37,14 @@ gboolean check(GSource* source) {
 
 gboolean dispatch(GSource* source, GSourceFunc, gpointer) {
   auto* s = reinterpret_cast<TaskSource*>(source);
-  std::deque<std::function<void()>> batch;
+  s->batch->clear();  // empty already, unless a task of the last batch threw
   {
     std::lock_guard lock(*s->mutex);
-    batch.swap(*s->tasks);
+    s->batch->swap(*s->tasks);
   }
-  for (auto& task : batch) task();
+  // A task may post further tasks: they go to the other vector, for the next dispatch.
+  for (auto& task : *s->batch) task();
+  s->batch->clear();
   return G_SOURCE_CONTINUE;
 }
 
@@ -47,13 +52,15 @@ GSourceFuncs task_source_funcs = {prepare, check, dispatch, nullptr, nullptr, nu
 
 struct MainQueue {
   std::mutex mutex;
-  std::deque<std::function<void()>> tasks;
+  std::vector<std::function<void()>> tasks;
+  std::vector<std::function<void()>> batch;
 
   MainQueue() {
     GSource* source = g_source_new(&task_source_funcs, sizeof(TaskSource));
     auto* s = reinterpret_cast<TaskSource*>(source);
     s->mutex = &mutex;
     s->tasks = &tasks;
+    s->batch = &batch;
     g_source_set_priority(source, G_PRIORITY_DEFAULT);
     g_source_set_name(source, "pravik main-thread tasks");
     g_source_attach(source, g_main_context_default());

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "commands/lcu_ws/reconnect.hpp"
-#include "json/arena.hpp"
 #include "json/strict.hpp"
 
 namespace pravik::lcu_ws {
@@ -153,45 +152,83 @@ TEST(ApplyEvent, FollowsThePhaseSessionAndPickableRules) {
   }
 }
 
-// The task parses every frame into one arena, reset in between: the same values and the same
-// refusals as a parse of its own, for frames small and large (one larger than the arena's first
-// block), a key given twice deep inside, and whatever came before.
-TEST(FrameArena, FramesParsedOneAfterAnotherReadAsFreshOnes) {
+// The task reads every frame straight from its text with one reader: the same messages, the same
+// refusals with the same reasons, as a parse of the whole frame read by read_event, for frames of
+// every shape the event rules speak of, a key given twice deep inside, one frame larger than the
+// rest, and whatever came before.
+TEST(EventReader, ReadsEachFrameAsTheParsedFrame) {
+  const std::string phase_ev = "OnJsonApiEvent_lol-gameflow_v1_gameflow-phase";
   const std::string session_ev = "OnJsonApiEvent_lol-champ-select_v1_session";
   const std::string pick_ev = "OnJsonApiEvent_lol-champ-select_v1_pickable-champion-ids";
+  auto ev = [](const std::string& name, const std::string& rest) {
+    return std::string("[8,\"") + name + "\"" + rest + "]";
+  };
   std::string many_ids;
   for (int id = 1; id <= 30000; ++id) many_ids += (id > 1 ? "," : "") + std::to_string(id);
   const std::string frames[] = {
-      "[8,\"" + session_ev +
-          R"(",{"data":{"localPlayerCellId":1,"myTeam":[{"cellId":1,"championId":7,)"
-          R"("assignedPosition":"middle"}],"theirTeam":[{"cellId":6,"championId":9}]}}])",
-      "[8,\"" + pick_ev + "\",{\"data\":[" + many_ids + "]}]",
-      "[8,\"" + session_ev +
-          R"(",{"data":{"myTeam":[{"cellId":1,"championId":7,"championId":8}]}}])",
+      ev(session_ev, R"(,{"data":{"localPlayerCellId":1,"myTeam":[{"cellId":1,"championId":7,)"
+                     R"("assignedPosition":"middle"}],"theirTeam":[{"cellId":6,"championId":9}]},)"
+                     R"("eventType":"Update","uri":"/lol-champ-select/v1/session"})"),
+      ev(pick_ev, ",{\"data\":[" + many_ids + "]}"),
+      ev(session_ev, R"(,{"data":{"myTeam":[{"cellId":1,"championId":7,"championId":8}]}})"),
       "not json",
-      "[8,\"" + session_ev + R"(",{"data":{"localPlayerCellId":2,"theirTeam":[]}}])",
+      ev(session_ev, R"(,{"data":{"localPlayerCellId":2,"theirTeam":[]}})"),
+      ev(phase_ev, R"(,{"data":"ChampSelect","eventType":"Update"})"),
+      ev(phase_ev, R"(,{"data":5})"),
+      ev(phase_ev, R"(,{"data":{"phase":"Lobby"}})"),
+      ev(phase_ev, ""),
+      ev(phase_ev, R"(,{"eventType":"Update"},{"data":"Lobby"})"),
+      ev(phase_ev, R"(,["data","Lobby"])"),
+      ev(phase_ev, R"(,{"d\u0061ta":"InProgress"})"),
+      ev(phase_ev, R"(,{"data":"None","data":"Lobby"})"),
+      ev(session_ev, R"(,{"data":null,"eventType":"Delete"})"),
+      ev(session_ev, R"(,{"eventType":"Update"})"),
+      ev(session_ev, R"(,{"data":[{"localPlayerCellId":1}]})"),
+      ev(session_ev, R"(,{"data":12})"),
+      ev(session_ev, R"(,{"data":{"timer":{"a":1,"a":2}}})"),
+      ev(session_ev, R"(,{"uri":{"data":{"localPlayerCellId":3}},"data":{"localPlayerCellId":4}})"),
+      ev(pick_ev, R"(,{"data":[22,1,22,-3,[5],{"a":6}]})"),
+      ev(pick_ev, R"(,{"data":{"ids":[1]}})"),
+      ev(pick_ev, R"(,{"data":null})"),
+      ev(pick_ev, ""),
+      ev("OnJsonApiEvent_other", R"(,{"data":{"localPlayerCellId":3}})"),
+      R"([8,5,{"data":"ChampSelect"}])",
+      R"([8.0,")" + phase_ev + R"(",{"data":"ChampSelect"}])",
+      R"([7,")" + phase_ev + R"(",{"data":"ChampSelect"}])",
+      R"(["8",")" + phase_ev + R"(",{"data":"ChampSelect"}])",
+      R"([[8],")" + phase_ev + R"(",{"data":"ChampSelect"}])",
+      "[8]",
+      "[]",
+      R"({"data":1})",
+      R"("text")",
+      R"([8,")" + phase_ev + R"(",{"data":"ChampSelect"},{"data":"None"}] )",
+      R"([8,")" + phase_ev + R"(",{"data":"ChampSelect"}] x)",
+      R"([8,")" + phase_ev + R"(",{"data":1e400}])",
   };
-  json::Arena arena;
-  ChampSelectSnapshot in_arena, fresh;
-  in_arena.phase = fresh.phase = "ChampSelect";
+  EventReader reader;
+  ChampSelectSnapshot read_snapshot, parsed_snapshot;
+  read_snapshot.phase = parsed_snapshot.phase = "ChampSelect";
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& frame : frames) {
-      SCOPED_TRACE(frame.substr(0, 60));
-      arena.reset();
-      auto a = json::parse_strict(frame, json::Position::shown, arena.storage());
-      auto b = json::parse_strict(frame);
-      ASSERT_EQ(a.has_value(), b.has_value());
-      if (!a) {
-        EXPECT_EQ(a.error(), b.error());
+      SCOPED_TRACE(frame.substr(0, 90));
+      EventMessage read, parsed;
+      const auto ok = reader.read(frame, read);
+      const auto tree = json::parse_strict(frame);
+      ASSERT_EQ(ok.has_value(), tree.has_value());
+      if (!tree) {
+        EXPECT_EQ(ok.error(), tree.error());
         continue;
       }
-      EXPECT_EQ(bj::serialize(*a), bj::serialize(*b));
-      apply_event(*a, in_arena);
-      apply_event(*b, fresh);
-      EXPECT_EQ(in_arena, fresh);
+      read_event(*tree, parsed);
+      EXPECT_EQ(read, parsed);
+      const auto a = apply_event(read, read_snapshot);
+      const auto b = apply_event(*tree, parsed_snapshot);
+      EXPECT_EQ(read_snapshot, parsed_snapshot);
+      EXPECT_EQ(a.hydrate, b.hydrate);
+      EXPECT_EQ(a.problem, b.problem);
     }
   }
-  EXPECT_EQ(fresh.pickable_champion_ids->size(), 30000u);
+  EXPECT_EQ(parsed_snapshot.pickable_champion_ids, read_snapshot.pickable_champion_ids);
 }
 
 }  // namespace

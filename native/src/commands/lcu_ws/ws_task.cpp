@@ -11,7 +11,6 @@
 #include "commands/lcu/endpoints.hpp"
 #include "commands/lcu/lcu_client.hpp"
 #include "commands/lcu_ws/events.hpp"
-#include "json/arena.hpp"
 #include "json/strict.hpp"
 #include "lib/telemetry.hpp"
 #include "net/tls.hpp"
@@ -108,9 +107,10 @@ asio::awaitable<Outcome> run_session_inner(TaskContext& ctx) {
   if (working.phase == "ChampSelect") co_await hydrate_champ_select(ctx.connection, working);
   ctx.publish(ChampSelectSnapshot{}, working);
 
-  // Kept across frames so that a frame's handling allocates nothing: the parsed document's memory
-  // and the copy of the snapshot to compare against.
-  json::Arena arena;
+  // Kept across frames so that a frame's handling allocates nothing: the reader's scratch, the
+  // message read and the copy of the snapshot to compare against.
+  EventReader reader;
+  EventMessage message;
   ChampSelectSnapshot previous;
   for (;;) {
     auto read = co_await ws->read_frame();
@@ -124,14 +124,13 @@ asio::awaitable<Outcome> run_session_inner(TaskContext& ctx) {
     const auto& frame = std::get<net::WsFrame>(read);
     if (frame.binary) continue;
 
-    arena.reset();  // the last frame's document is gone
-    auto message = json::parse_strict(frame.data, json::Position::shown, arena.storage());
-    if (!message) {
-      ctx.gate->run([&] { ctx.options.diagnostics.ws_error("parse", message.error()); });
+    // Read straight from the frame's text, strictly: only what the rules look at is kept.
+    if (auto parsed = reader.read(frame.data, message); !parsed) {
+      ctx.gate->run([&] { ctx.options.diagnostics.ws_error("parse", parsed.error()); });
       continue;
     }
     previous = working;
-    auto outcome = apply_event(*message, working);
+    auto outcome = apply_event(message, working);
     if (outcome.problem) {
       ctx.gate->run([&] {
         ctx.options.diagnostics.error_line("[lcu_ws] " + *outcome.problem);
