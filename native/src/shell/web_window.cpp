@@ -2,6 +2,7 @@
 
 #include <boost/json/serialize.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 
 #include "shell/bridge_script.hpp"
@@ -52,6 +53,24 @@ Responder make_responder(std::shared_ptr<PendingReply> pending) {
   });
 }
 
+// Whether the machine has a GPU that Mesa can drive: a DRM render node.
+bool has_render_node() {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+}
+
+// Without a GPU, GL runs in software, and Skia painting the page through it costs the web process
+// far more memory than Skia's own CPU rasteriser, for the same pixels (make bench). Compositing,
+// which draws the blur, stays on GL either way. Set before the first web process starts, which
+// reads it; a value the user set stays.
+void prefer_cpu_painting_without_gpu() {
+  if (!has_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+}
+
 std::string css_colour(const Rgba& c) {
   char text[64];
   std::snprintf(text, sizeof text, "rgba(%u,%u,%u,%.4f)", c.red, c.green, c.blue, c.alpha / 255.0);
@@ -63,6 +82,7 @@ std::string css_colour(const Rgba& c) {
 WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation) : core_(std::move(core)) {
   const WindowConfig& config = core_->config.window;
 
+  prefer_cpu_painting_without_gpu();
   context_ = webkit_web_context_new();
   register_uri_schemes(context_, core_);
   if (automation) {
@@ -89,10 +109,10 @@ WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation) : core_(std::m
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-  // Software rendering: the page is a flat, mostly static interface, and compositing through GL
-  // costs the web process the most memory of all (make bench shows the difference).
+  // Compositing on: only the compositor draws the backdrop blur of the page's glass surfaces;
+  // without it they are plain translucent panes with whatever lies behind them sharp.
   webkit_settings_set_hardware_acceleration_policy(settings,
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
   const GdkRGBA background{config.background.red / 255.0, config.background.green / 255.0,
                            config.background.blue / 255.0, config.background.alpha / 255.0};
   webkit_web_view_set_background_color(view_, &background);
@@ -114,6 +134,11 @@ WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation) : core_(std::m
   const std::string css =
       "window.pravik-window { background-color: " + css_colour(config.background) +
       "; }\n"
+      // Without a compositing window manager the theme draws the resize frame around the window
+      // solid and light; it keeps its width (the window is resized there) in the window's colour.
+      "window.pravik-window.solid-csd decoration { background: " +
+      css_colour(config.background) + "; border-color: " + css_colour(config.background) +
+      "; box-shadow: none; }\n"
       ".pravik-titlebar { min-height: 0; padding: 0; margin: 0; border: none; "
       "background: none; box-shadow: none; }\n";
   gtk_css_provider_load_from_data(css_, css.c_str(), -1, nullptr);
