@@ -105,15 +105,20 @@ test("the real program's window without a compositing window manager", async (t)
       document.body.append(stripes);
       const rect = document.querySelector('[data-slot="title-bar"]').getBoundingClientRect();
       requestAnimationFrame(() => requestAnimationFrame(() => done({ top: rect.top, bottom: rect.bottom })));`);
-    await sleep(300);
-    const picture = await windowPicture(window.id);
-    // The page lies in the middle of the window: around it at most a frame, no shadow.
-    const r = view.ratio;
-    const left = (picture.width - view.width * r) / 2;
-    const top = (picture.height - view.height * r) / 2;
-    const across = { left: left + 100 * r, right: left + (view.width - 100) * r };
-    const under = stripeContrast(picture, { ...across, top: top + (bar.top + 8) * r, bottom: top + (bar.bottom - 8) * r });
-    const below = stripeContrast(picture, { ...across, top: top + (bar.bottom + 20) * r, bottom: top + 110 * r });
+    // Read until the display shows the stripes below the bar (a loaded machine may lag a frame).
+    let under = 0;
+    let below = 0;
+    for (let i = 0; i < 50 && below <= 150; i++) {
+      await sleep(200);
+      const picture = await windowPicture(window.id);
+      // The page lies in the middle of the window: around it at most a frame, no shadow.
+      const r = view.ratio;
+      const left = (picture.width - view.width * r) / 2;
+      const top = (picture.height - view.height * r) / 2;
+      const across = { left: left + 100 * r, right: left + (view.width - 100) * r };
+      under = stripeContrast(picture, { ...across, top: top + (bar.top + 8) * r, bottom: top + (bar.bottom - 8) * r });
+      below = stripeContrast(picture, { ...across, top: top + (bar.bottom + 20) * r, bottom: top + 110 * r });
+    }
     assert.ok(below > 150, `the stripes below the title bar have a contrast of only ${below.toFixed(1)}`);
     assert.ok(
       under < below / 10,
