@@ -1,11 +1,14 @@
-// Memory of the whole program against Debian's Chromium showing the same built page from a
-// loopback server, side by side in one run, under the X server this runs in (Xvfb): both idle on
-// the home view (no League client yet), then the program again during a live champion select
-// against the fake League Client (the player hovering a champion whose build the view loads from
-// the fake statistics service, the phase timer ticking). The figure is the PSS of each process
-// tree (every descendant process: WebKit's web and network processes, Chromium's renderer, GPU and
-// utility processes), summed from /proc/<pid>/smaps_rollup.
-// Usage: node memory_bench.mjs <pravik> <dist dir> [chromium]
+// Memory of the whole program against WebKitGTK's own MiniBrowser (the bare web view) and Debian's
+// Chromium, both showing the same built page from a loopback server, side by side in one run under
+// the X server this runs in (Xvfb): all three idle on the home view (no League client yet), then
+// the program during a live champion select against the fake League Client (the player hovering a
+// champion whose build the view loads from the fake statistics service, the phase timer ticking),
+// the two browsers measured again meanwhile. The figure is the PSS of each process tree (every
+// descendant process: WebKit's web and network processes, Chromium's renderer, GPU and utility
+// processes), summed from /proc/<pid>/smaps_rollup, with its anonymous part. The three run at
+// once, so a page of a library that the program and MiniBrowser both map counts half to each, as
+// it does between any two programs of a desktop.
+// Usage: node memory_bench.mjs <pravik> <dist dir> [chromium] [minibrowser]
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -14,15 +17,21 @@ import path from "node:path";
 import { champSelectSession, programSubscribed, startServices } from "./program_fakes.mjs";
 import { MiB, killTree, pss, sleep } from "./proc_tree.mjs";
 
-const [program, dist, chromium = "/usr/bin/chromium"] = process.argv.slice(2);
+const [
+  program,
+  dist,
+  chromium = "/usr/bin/chromium",
+  minibrowser = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
+] = process.argv.slice(2);
 if (!program || !dist) {
-  console.error("usage: node memory_bench.mjs <pravik> <dist dir> [chromium]");
+  console.error("usage: node memory_bench.mjs <pravik> <dist dir> [chromium] [minibrowser]");
   process.exit(2);
 }
 
-const served = new Set();
-
+// One server for each browser, so that each one's requests are told apart; `served` holds the
+// files a server sent.
 function serve(folder) {
+  const served = new Set();
   const dir = path.resolve(folder);
   const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml",
     ".png": "image/png", ".woff2": "font/woff2", ".ttf": "font/ttf", ".json": "application/json" };
@@ -36,7 +45,9 @@ function serve(folder) {
     res.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" });
     fs.createReadStream(file).pipe(res);
   });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+  return new Promise((resolve) =>
+    server.listen(0, "127.0.0.1", () => resolve({ server, served, origin: `http://127.0.0.1:${server.address().port}/` })),
+  );
 }
 
 // Once `ready` holds, waits a warm-up, then samples once a second until the figure moves less than
@@ -62,8 +73,8 @@ async function settle(root, ready) {
 }
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "pravik-memory-"));
-const server = await serve(dist);
-const origin = `http://127.0.0.1:${server.address().port}/`;
+const forChromium = await serve(dist);
+const forMiniBrowser = await serve(dist);
 const xdg = (name) => fs.mkdirSync(path.join(work, name), { recursive: true }) ?? path.join(work, name);
 const env = {
   ...process.env,
@@ -82,27 +93,34 @@ const start = (file, args, more = {}) => {
 
 try {
   const app = start(program, [], services.env);
+  const bare = start(minibrowser, [forMiniBrowser.origin]);
   const browser = start(chromium, [
-    `--app=${origin}`,
+    `--app=${forChromium.origin}`,
     `--user-data-dir=${xdg("chromium")}`,
     // The flags a machine without a network or a GPU needs (none of them is --headless).
     "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--no-default-browser-check",
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
     "--password-store=basic",
   ]);
-  // Chromium has the page once it fetched the page's script; the program once its web process runs.
-  const script = fs.readdirSync(path.join(dist, "assets")).find((f) => f.endsWith(".js"));
-  const [mine, theirs] = await Promise.all([
+  // A browser has the page once it fetched the page's script; the program once its web process runs.
+  const script = path.join("assets", fs.readdirSync(path.join(dist, "assets")).find((f) => f.endsWith(".js")));
+  const [mine, bareIdle, theirs] = await Promise.all([
     settle(app.pid, () => pss(app.pid).byName.has("WebKitWebProces")),
-    settle(browser.pid, () => served.has(path.join("assets", script))),
+    settle(bare.pid, () => forMiniBrowser.served.has(script)),
+    settle(browser.pid, () => forChromium.served.has(script)),
   ]);
   const mib = (bytes) => `${(bytes / MiB).toFixed(1)} MiB`;
   const line = (label, r) =>
-    `${label.padEnd(16)} ${mib(r.total).padStart(10)}  (${[...r.byName].map(([n, b]) => `${n} ${mib(b)}`).join(", ")})`;
+    `${label.padEnd(16)} ${mib(r.total).padStart(10)}  (anonymous ${mib(r.anon)}; ${[...r.byName].map(([n, b]) => `${n} ${mib(b)}`).join(", ")})`;
+  const ratios = (label, r, bareNow, theirsNow) => {
+    console.log(`ratio ${label} / MiniBrowser: ${(r.total / bareNow.total).toFixed(2)} (anonymous ${(r.anon / bareNow.anon).toFixed(2)})`);
+    console.log(`ratio ${label} / chromium: ${(r.total / theirsNow.total).toFixed(2)} (anonymous ${(r.anon / theirsNow.anon).toFixed(2)})`);
+  };
   console.log("memory, idle on the page (PSS of the whole process tree)");
   console.log(line("pravik", mine));
+  console.log(line("MiniBrowser", bareIdle));
   console.log(line("chromium --app", theirs));
-  console.log(`ratio pravik / chromium: ${(mine.total / theirs.total).toFixed(2)}`);
+  ratios("pravik", mine, bareIdle, theirs);
 
   // The live champion select: the program finds the fake client, the player hovers Ahri.
   const league = await services.startLeague();
@@ -117,16 +135,23 @@ try {
       await sleep(1000);
     }
   })();
-  const live = await settle(app.pid, () => true);
+  const [live, bareLater, theirsLater] = await Promise.all([
+    settle(app.pid, () => true),
+    settle(bare.pid, () => true),
+    settle(browser.pid, () => true),
+  ]);
   ticking = false;
   await timer;
-  console.log("memory, during a live champion select (the build of the hovered champion shown)");
+  console.log("memory, during a live champion select (the build of the hovered champion shown), the browsers idle");
   console.log(line("pravik", live));
-  console.log(`ratio pravik in champion select / chromium idle: ${(live.total / theirs.total).toFixed(2)}`);
+  console.log(line("MiniBrowser", bareLater));
+  console.log(line("chromium --app", theirsLater));
+  ratios("pravik in champion select", live, bareLater, theirsLater);
 } finally {
   for (const child of started) killTree(child.pid);
   await services.stop();
-  server.close();
+  forChromium.server.close();
+  forMiniBrowser.server.close();
   await sleep(300);
   fs.rmSync(work, { recursive: true, force: true });
 }

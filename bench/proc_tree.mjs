@@ -44,22 +44,26 @@ export function tree(root) {
   return all;
 }
 
-// The tree's PSS in bytes, in all and by process name.
+// The tree's PSS in bytes, in all, its anonymous part (heaps, JIT code, GPU buffers: what the
+// processes made themselves, not the pages of files they share with others) and by process name.
 export function pss(root) {
   let total = 0;
+  let anon = 0;
   const byName = new Map();
   for (const pid of tree(root)) {
     try {
       const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-      const bytes = Number(/^Pss:\s+(\d+) kB/m.exec(rollup)[1]) * 1024;
+      const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(rollup)?.[1] ?? 0) * 1024;
+      const bytes = field("Pss");
       const name = fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim();
       total += bytes;
+      anon += field("Pss_Anon");
       byName.set(name, (byName.get(name) ?? 0) + bytes);
     } catch {
       // gone, or a kernel thread without a rollup
     }
   }
-  return { total, byName };
+  return { total, anon, byName };
 }
 
 // CPU time (user + system, all threads) of every process of the tree, in seconds, by pid, so
@@ -112,12 +116,31 @@ export async function largestWindow(windowClass) {
   return best;
 }
 
-// The number of distinct colours in a window's picture (up to `cap`).
-export async function windowColours(id, cap = 64) {
-  const { stdout } = await run("import", ["-window", id, "-depth", "8", "rgb:-"], { encoding: "buffer", maxBuffer: 64 * MiB });
+// A window's picture as read from the display: its size and its pixels, 3 bytes (RGB) each, row
+// after row.
+export async function windowPicture(id) {
+  const { stdout } = await run("import", ["-window", id, "-depth", "8", "ppm:-"], { encoding: "buffer", maxBuffer: 64 * MiB });
+  // A binary PPM: "P6", width, height and the largest value, each followed by one blank.
+  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(stdout.subarray(0, 64).toString("latin1"));
+  if (!header) throw new Error(`window ${id}: no picture`);
+  const [head, width, height] = header;
+  return { width: Number(width), height: Number(height), rgb: stdout.subarray(head.length) };
+}
+
+// The number of distinct colours (up to `cap`) in a window's picture, or with `middle` only in its
+// middle: the centre third across and down, where a page shows and a browser's own tool bar
+// does not.
+export async function windowColours(id, { cap = 64, middle = false } = {}) {
+  const { width, height, rgb } = await windowPicture(id);
+  const [x0, x1, y0, y1] = middle
+    ? [Math.floor(width / 3), Math.ceil((2 * width) / 3), Math.floor(height / 3), Math.ceil((2 * height) / 3)]
+    : [0, width, 0, height];
   const colours = new Set();
-  for (let i = 0; i + 2 < stdout.length && colours.size < cap; i += 3 * 7) {
-    colours.add((stdout[i] << 16) | (stdout[i + 1] << 8) | stdout[i + 2]);
+  for (let y = y0; y < y1 && colours.size < cap; y++) {
+    for (let x = x0 + (y % 7); x < x1 && colours.size < cap; x += 7) {
+      const i = 3 * (y * width + x);
+      colours.add((rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2]);
+    }
   }
   return colours.size;
 }

@@ -31,6 +31,7 @@
 #include "shell/plugins/process.hpp"
 #include "shell/plugins/store.hpp"
 #include "shell/plugins/updater.hpp"
+#include "shell/render_environment.hpp"
 
 namespace pravik {
 namespace {
@@ -151,6 +152,8 @@ std::shared_ptr<StoreService> add_plugins(shell::Application& app, const AppCont
 }  // namespace
 
 int run() {
+  // Before any thread exists: it sets the environment.
+  shell::choose_painting_for_machine();
   auto data_dir = shell::resolve_app_data_dir(identifier);
   auto settings = settings::Settings::load_default(
       data_dir ? std::optional<std::filesystem::path>(*data_dir) : std::nullopt);

@@ -99,10 +99,10 @@ WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation)
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-  // Software rendering: the page is a flat, mostly static interface, and compositing through GL
-  // costs the web process the most memory of all (make bench shows the difference).
+  // Compositing on: only the compositor draws the backdrop blur of the page's glass surfaces;
+  // without it they are plain translucent panes with whatever lies behind them sharp.
   webkit_settings_set_hardware_acceleration_policy(settings,
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
   const GdkRGBA background{config.background.red / 255.0, config.background.green / 255.0,
                            config.background.blue / 255.0, config.background.alpha / 255.0};
   webkit_web_view_set_background_color(view_, &background);
@@ -125,6 +125,11 @@ WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation)
   const std::string css =
       "window.pravik-window { background-color: " + css_colour(config.background) +
       "; }\n"
+      // Without a compositing window manager the theme draws the resize frame around the window
+      // solid and light; it keeps its width (the window is resized there) in the window's colour.
+      "window.pravik-window.solid-csd decoration { background: " +
+      css_colour(config.background) + "; border-color: " + css_colour(config.background) +
+      "; box-shadow: none; }\n"
       ".pravik-titlebar { min-height: 0; padding: 0; margin: 0; border: none; "
       "background: none; box-shadow: none; }\n";
   gtk_css_provider_load_from_data(css_, css.c_str(), -1, nullptr);

@@ -17,6 +17,7 @@
 #include "fixture_assets.hpp"
 #include "shell/application.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/render_environment.hpp"
 
 namespace json = boost::json;
 using pravik::shell::AppHandle;
@@ -97,6 +98,7 @@ void handle(const AppHandle& app, const std::string& name, json::object args, Re
 }  // namespace
 
 int main(int argc, char** argv) {
+  pravik::shell::choose_painting_for_machine();
   std::vector<std::string> allowed;
   auto config = fixture_config();
   for (int i = 1; i + 1 < argc; ++i) {

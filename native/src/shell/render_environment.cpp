@@ -1,0 +1,26 @@
+#include "shell/render_environment.hpp"
+
+#include <glib.h>
+
+#include <filesystem>
+
+namespace pravik::shell {
+namespace {
+
+// Whether the machine has a GPU that Mesa can drive: a DRM render node.
+bool has_render_node() {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void choose_painting_for_machine() {
+  if (!has_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+}
+
+}  // namespace pravik::shell

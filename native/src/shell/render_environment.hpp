@@ -1,0 +1,13 @@
+// How the web view's processes paint, chosen from the machine before anything else starts.
+#pragma once
+
+namespace pravik::shell {
+
+// Without a GPU, GL runs in software, and Skia painting the page through it costs the web process
+// far more memory than Skia's own CPU rasteriser, for the same pixels (make bench); compositing,
+// which draws the blur, stays on GL either way. It is told through the environment, which the web
+// processes inherit: call this first thing in main, before any thread exists, since setting the
+// environment races with every other thread's reads of it. A value the user set stays.
+void choose_painting_for_machine();
+
+}  // namespace pravik::shell
