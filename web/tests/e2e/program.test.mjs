@@ -343,7 +343,19 @@ test("the whole program against the fakes", { timeout: 540_000 }, async (t) => {
     const league2 = second.fakes.league.control;
     await league2.clearLog();
     await clickText(s, "[data-sonner-toast] button", "Install & restart", { keepsPage: false });
-    await until(() => fs.existsSync(marker), { what: "the installed program's start", timeoutMs: 120_000 });
+    await until(() => fs.existsSync(marker), { what: "the installed program's start", timeoutMs: 120_000 }).catch(
+      async (error) => {
+        // What the failure leaves to see: what the update host was asked, and the page's toasts.
+        const asked = await second.fakes.update.control
+          .log({ kind: "http" })
+          .then((entries) => entries.map((entry) => `${entry.path} ${entry.status}`))
+          .catch((e) => String(e));
+        const toasts = await s
+          .execute(() => [...document.querySelectorAll("[data-sonner-toast]")].map((e) => e.textContent))
+          .catch(() => "the page is gone");
+        throw new Error(`${error.message}; update host asked ${JSON.stringify(asked)}; toasts ${JSON.stringify(toasts)}`);
+      },
+    );
     const restarted = Number(fs.readFileSync(marker, "utf8"));
     assert.equal(fs.readFileSync(exe, "utf8"), program);
     // The installed launcher ran the program again: it comes back to the client on its own.
