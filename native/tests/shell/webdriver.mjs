@@ -15,6 +15,14 @@ export async function until(probe, ms = 20_000) {
   }
 }
 
+// An asynchronous page script that loads an image (an asset:// URL, say): it answers
+// {loaded: true, width} or {loaded: false}.
+export const loadImageScript = `const [url, done] = arguments;
+  const img = new Image();
+  img.onload = () => done({ loaded: true, width: img.naturalWidth });
+  img.onerror = () => done({ loaded: false });
+  img.src = url;`;
+
 export function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
@@ -73,16 +81,7 @@ export async function startDriver(env) {
         name,
         callArgs,
       );
-    // Loads an image (an asset:// URL, say) in the page: {loaded: true, width} or {loaded: false}.
-    const loadImage = (url) =>
-      run(
-        `const [url, done] = arguments;
-         const img = new Image();
-         img.onload = () => done({ loaded: true, width: img.naturalWidth });
-         img.onerror = () => done({ loaded: false });
-         img.src = url;`,
-        url,
-      );
+    const loadImage = (url) => run(loadImageScript, url);
     return { id, run, call, loadImage, end: () => driver.wd("DELETE", `/session/${id}`) };
   };
 

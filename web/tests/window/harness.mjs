@@ -18,6 +18,7 @@ import { fileURLToPath } from "node:url";
 const here = path.dirname(fileURLToPath(import.meta.url));
 const FAKES = path.resolve(process.env.PRAVIK_FAKES_DIR ?? path.join(here, "../../../native/tests/fakes"));
 const { ensurePki, freePort, startFake } = await import(path.join(FAKES, "lib/index.mjs"));
+const { loadImageScript } = await import(path.join(here, "../../../native/tests/shell/webdriver.mjs"));
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -117,15 +118,7 @@ function makeSession(wd, id) {
     // One command through the page's own bridge object: {ok: true, value} or {ok: false, error}.
     call,
     // Loads an image (an asset:// URL, say) in the page: {loaded: true, width} or {loaded: false}.
-    loadImage: (url) =>
-      executeAsync(
-        `const [url, done] = arguments;
-         const img = new Image();
-         img.onload = () => done({ loaded: true, width: img.naturalWidth });
-         img.onerror = () => done({ loaded: false });
-         img.src = url;`,
-        url,
-      ),
+    loadImage: (url) => executeAsync(loadImageScript, url),
     // Calls a command again until its answer is accepted (the native side may need a few passes).
     async callUntil(name, args, accept, { timeoutMs = 60_000 } = {}) {
       const deadline = Date.now() + timeoutMs;
