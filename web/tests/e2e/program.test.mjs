@@ -342,20 +342,43 @@ test("the whole program against the fakes", { timeout: 540_000 }, async (t) => {
     await shoot(st, s, "update", ["Update available — v0.4.0", "Install & restart"]);
     const league2 = second.fakes.league.control;
     await league2.clearLog();
-    await clickText(s, "[data-sonner-toast] button", "Install & restart", { keepsPage: false });
-    await until(() => fs.existsSync(marker), { what: "the installed program's start", timeoutMs: 120_000 }).catch(
-      async (error) => {
-        // What the failure leaves to see: what the update host was asked, and the page's toasts.
-        const asked = await second.fakes.update.control
-          .log({ kind: "http" })
-          .then((entries) => entries.map((entry) => `${entry.path} ${entry.status}`))
-          .catch((e) => String(e));
-        const toasts = await s
-          .execute(() => [...document.querySelectorAll("[data-sonner-toast]")].map((e) => e.textContent))
-          .catch(() => "the page is gone");
-        throw new Error(`${error.message}; update host asked ${JSON.stringify(asked)}; toasts ${JSON.stringify(toasts)}`);
-      },
-    );
+    const asked = () =>
+      second.fakes.update.control
+        .log({ kind: "http" })
+        .then((entries) => entries.map((entry) => `${entry.path} ${entry.status}`))
+        .catch((e) => [String(e)]);
+    // Every click the page receives, so that a click that never reached it can be told from one
+    // the page ignored.
+    await s.execute(() => {
+      window.__e2eClicks = [];
+      document.addEventListener(
+        "click",
+        (e) => window.__e2eClicks.push({ x: e.clientX, y: e.clientY, onInstall: e.target?.closest?.("[data-e2e-target]") != null }),
+        true,
+      );
+    });
+    // The toasts while the page is there, null once the restart took it away.
+    const toasts = () => s.execute(() => [...document.querySelectorAll("[data-sonner-toast]")].map((e) => e.textContent)).catch(() => null);
+    for (let attempt = 1; ; attempt++) {
+      await clickText(s, "[data-sonner-toast] button", "Install & restart", { keepsPage: false });
+      // The page takes the click: the toast gives way to the download's, or the page is gone.
+      const taken = await until(
+        async () => fs.existsSync(marker) || (await asked()).some((line) => line.startsWith("/download/")) || !((await toasts()) ?? []).some((t) => t.endsWith("Install & restart")),
+        { timeoutMs: 20_000 },
+      ).catch(() => false);
+      if (taken) break;
+      const clicks = await s.execute(() => window.__e2eClicks).catch((e) => String(e));
+      // A click the page received and did nothing with is the fault under test; one the web view
+      // dropped before the page (seen under load on a composited window) is made again.
+      if (attempt === 3 || !Array.isArray(clicks) || clicks.some((c) => c.onInstall)) {
+        throw new Error(`the install click took no effect (try ${attempt}); clicks the page saw ${JSON.stringify(clicks)}; update host asked ${JSON.stringify(await asked())}; toasts ${JSON.stringify(await toasts())}`);
+      }
+      st.diagnostic(`install click ${attempt} never reached the page (clicks it saw: ${JSON.stringify(clicks)}); clicking again`);
+      await s.execute(() => document.querySelectorAll("[data-e2e-target]").forEach((e) => e.removeAttribute("data-e2e-target")));
+    }
+    await until(() => fs.existsSync(marker), { what: "the installed program's start", timeoutMs: 120_000 }).catch(async (error) => {
+      throw new Error(`${error.message}; update host asked ${JSON.stringify(await asked())}; toasts ${JSON.stringify(await toasts())}`);
+    });
     const restarted = Number(fs.readFileSync(marker, "utf8"));
     assert.equal(fs.readFileSync(exe, "utf8"), program);
     // The installed launcher ran the program again: it comes back to the client on its own.
