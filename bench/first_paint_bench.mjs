@@ -9,9 +9,9 @@
 // Usage: node first_paint_bench.mjs <pravik> <dist dir> [rounds] [chromium] [minibrowser]
 import { spawn } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import { servePage } from "./page_server.mjs";
 import { PROGRAM_WINDOW_CLASS, killTree, largestWindow, median, sleep, tree, windowColours } from "./proc_tree.mjs";
 
 const [
@@ -29,22 +29,8 @@ const rounds = Number(roundsText);
 // The page's splash (logo and text on the dark background) has many more.
 const PAINTED_COLOURS = 8;
 
-function serve(folder) {
-  const dir = path.resolve(folder);
-  const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml", ".woff2": "font/woff2" };
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, "http://127.0.0.1");
-    let file = path.join(dir, path.normalize(decodeURIComponent(url.pathname)));
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) file = path.join(dir, "index.html");
-    res.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "pravik-first-paint-"));
-const server = await serve(dist);
-const origin = `http://127.0.0.1:${server.address().port}/`;
+const { server, origin } = await servePage(dist);
 
 // One start in a fresh profile: milliseconds until the window shows the page.
 async function firstPaint(name, windowClass, file, args, round) {

@@ -6,28 +6,36 @@
 // The program runs in a process namespace of its own (unshare), so that League clients of other
 // programs on this machine (tests' fake clients among them) are not found, and the machine it sees
 // is known: its own process tree, a desktop's worth of idle processes (idle_threads, 150 by
-// default) and, on one side, 3,000 idle threads in one more process. The helpers end with this
-// benchmark. The two sides take turns; the figures are the medians over the rounds and their range.
+// default) and, on one side, 3,000 idle threads in one more process, measured once the watcher has
+// settled their names (what they cost while they arrive is printed on its own). The helpers end
+// with this benchmark. The two sides take turns; the figures are the medians over the rounds and
+// their range.
 // CPU time is each thread's time on a CPU in nanoseconds (/proc/<pid>/task/<tid>/schedstat),
 // sampled every second, so that fractions of a percent show and a thread that ends keeps what it
 // had at its last sample.
-// Usage: node idle_cpu_bench.mjs <pravik> <idle_threads> [seconds per side] [rounds] [threads]
-//        [desktop processes]
+// WebKitGTK's MiniBrowser (the bare web view) idles on the same built page meanwhile, outside the
+// namespace, and its own process is measured over the same time: the floor of a window that shows
+// this page and does nothing else.
+// Usage: node idle_cpu_bench.mjs <pravik> <idle_threads> <dist dir> [seconds per side] [rounds]
+//        [threads] [desktop processes] [minibrowser]
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import readline from "node:readline";
+import { pageScript, servePage } from "./page_server.mjs";
 import { startServices } from "./program_fakes.mjs";
 import { killTree, median, sleep } from "./proc_tree.mjs";
 
 const args = process.argv.slice(2);
-const [program, helper] = args.slice(0, 2).map((file) => file && path.resolve(file));
-if (!program || !helper) {
-  console.error("usage: node idle_cpu_bench.mjs <pravik> <idle_threads> [seconds per side] [rounds] [threads] [desktop processes]");
+const [program, helper, dist] = args.slice(0, 3).map((file) => file && path.resolve(file));
+if (!program || !helper || !dist) {
+  console.error("usage: node idle_cpu_bench.mjs <pravik> <idle_threads> <dist dir> [seconds per side] [rounds] [threads] [desktop processes] [minibrowser]");
   process.exit(2);
 }
-const [SECONDS, ROUNDS, THREADS, DESKTOP] = [args[2] ?? 40, args[3] ?? 3, args[4] ?? 3000, args[5] ?? 150].map(Number);
+const [SECONDS, ROUNDS, THREADS, DESKTOP] = [args[3] ?? 30, args[4] ?? 3, args[5] ?? 3000, args[6] ?? 150].map(Number);
+const minibrowser = args[7] ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+const ARRIVAL_SECONDS = 60;
 // Without root, a user namespace gives the right to make the others.
 const asUser = process.getuid() === 0 ? [] : ["--user", "--map-root-user"];
 
@@ -123,9 +131,17 @@ const dirs = Object.fromEntries(
   ["home", "data", "cache", "config"].map((d) => [d, fs.mkdirSync(path.join(work, d), { recursive: true }) ?? path.join(work, d)]),
 );
 const services = await startServices(work);
+const page = await servePage(dist);
 let outer = null;
+let bare = null;
 const helpers = [];
 try {
+  const bareHome = path.join(work, "minibrowser");
+  for (const d of ["home", "data", "cache", "config"]) fs.mkdirSync(path.join(bareHome, d), { recursive: true });
+  bare = spawn(minibrowser, [page.origin], {
+    env: { ...process.env, HOME: path.join(bareHome, "home"), XDG_DATA_HOME: path.join(bareHome, "data"), XDG_CACHE_HOME: path.join(bareHome, "cache"), XDG_CONFIG_HOME: path.join(bareHome, "config") },
+    stdio: ["ignore", "ignore", "ignore"],
+  });
   outer = spawn("unshare", [...asUser, "--pid", "--fork", "--mount-proc", "--kill-child", program], {
     env: { ...process.env, ...services.env, HOME: dirs.home, XDG_DATA_HOME: dirs.data, XDG_CACHE_HOME: dirs.cache, XDG_CONFIG_HOME: dirs.config },
     stdio: ["ignore", "ignore", "inherit"],
@@ -151,21 +167,32 @@ try {
   // The home view loads its data from the fakes, then the program only watches for the client.
   await sleep(15000);
 
+  const script = pageScript(dist);
+  for (let i = 0; i < 600 && !page.served.has(script); i++) await sleep(100);
+  if (!page.served.has(script)) throw new Error("MiniBrowser never loaded the page");
+
   const sides = { without: [], with: [] };
-  const names = { without: new Map(), with: new Map() };
+  const floor = [];
+  const names = { without: new Map(), with: new Map(), MiniBrowser: new Map() };
   const seen = { without: [], with: [] };
+  let arrival = null;
   const run = async (side) => {
     let threads = null;
     if (side === "with") {
       threads = startIdle(app, 0, THREADS);
       helpers.push(threads);
       await threads.ready;
-      await sleep(10000); // a few passes: the new threads are listed and their names settled
+      // The watcher reads each new name again over its next 16 passes (48 s and more): the idle
+      // machine is measured after that. The first round measures that arrival too, on its own.
+      if (arrival === null) arrival = await measure(app, ARRIVAL_SECONDS);
+      else await sleep(ARRIVAL_SECONDS * 1000);
     }
     seen[side].push(namespaceTasks(app));
-    const r = await measure(app, SECONDS);
+    const [r, f] = await Promise.all([measure(app, SECONDS), measure(bare.pid, SECONDS)]);
     sides[side].push(r.share);
+    floor.push(f.share);
     for (const [name, ns] of r.byName) names[side].set(name, (names[side].get(name) ?? 0) + ns / r.elapsed / ROUNDS);
+    for (const [name, ns] of f.byName) names.MiniBrowser.set(name, (names.MiniBrowser.get(name) ?? 0) + ns / f.elapsed / ROUNDS / 2);
     if (threads) {
       await threads.stop();
       helpers.pop();
@@ -185,13 +212,18 @@ try {
   console.log(`the program's namespace: ${count("without")} without; ${count("with")} with`);
   console.log(`without: ${pct(sides.without)} of one core; with ${THREADS} idle threads: ${pct(sides.with)}`);
   console.log(`ratio with / without: ${(median(sides.with) / median(sides.without)).toFixed(2)} (rounds ${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)})`);
-  for (const side of ["without", "with"]) {
+  console.log(`MiniBrowser's own process on the same page meanwhile: ${pct(floor)} of one core`);
+  console.log(`ratio without / MiniBrowser: ${(median(sides.without) / median(floor)).toFixed(2)}; with / MiniBrowser: ${(median(sides.with) / median(floor)).toFixed(2)}`);
+  console.log(`the first ${ARRIVAL_SECONDS} s after the ${THREADS} threads start (their names read and read again): ${(arrival.share * 100).toFixed(3)} % of one core`);
+  for (const side of ["without", "with", "MiniBrowser"]) {
     const top = [...names[side]].sort((a, b) => b[1] - a[1]).filter(([, ns]) => ns >= 1000).slice(0, 8);
     console.log(`by thread, ${side} (µs/s): ${top.map(([n, ns]) => `${n} ${(ns / 1000).toFixed(1)}`).join(", ")}`);
   }
 } finally {
   for (const h of helpers) await h.stop();
   if (outer) killTree(outer.pid);
+  if (bare) killTree(bare.pid);
+  page.server.close();
   await services.stop();
   fs.rmSync(work, { recursive: true, force: true });
 }

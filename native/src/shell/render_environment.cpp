@@ -23,4 +23,8 @@ void choose_painting_for_machine() {
   if (!has_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
 }
 
+void skip_machine_memory_polling() {
+  g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
+}
+
 }  // namespace pravik::shell

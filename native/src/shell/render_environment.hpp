@@ -10,4 +10,10 @@ namespace pravik::shell {
 // environment races with every other thread's reads of it. A value the user set stays.
 void choose_painting_for_machine();
 
+// WebKit's own watch on the machine's memory reads /proc/meminfo a byte at a time every five
+// seconds, and more often as the machine's memory fills (a desktop running the game): for a window
+// that mostly waits, the largest idle cost of this process (make bench). The web process still
+// watches its own footprint and frees its caches as that grows. Same rules as above.
+void skip_machine_memory_polling();
+
 }  // namespace pravik::shell

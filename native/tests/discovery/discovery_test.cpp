@@ -254,6 +254,25 @@ TEST(ProcessTable, AnIdleRefreshReadsTheNewIdsAndAFewNamesInTurn) {
   EXPECT_EQ(s.system.reads, 0);
 }
 
+TEST(ProcessTable, ReadsANewNameAgainAtDoublingGapsOverItsFirstRefreshes) {
+  Scanning s({.settle_refreshes = 16, .rechecks = 0, .relist_every = 1000});
+  s.scan();
+  // A burst of new threads: each name is read when new and again 1, 2, 4, 8 and 16 refreshes on.
+  for (int i = 0; i < 100; ++i) s.system.start(other_process("worker"));
+  const int before = s.system.name_reads;
+  // A loader that takes the client's name only after its third refresh is seen at its fourth.
+  const int loader = s.system.start(other_process("wine64-preload"));
+  s.scan();
+  int seen_at = 0;
+  for (int age = 1; age <= 20 && !seen_at; ++age) {
+    if (age == 3) s.system.processes[loader] = client_process(3000, "a");
+    if (s.scan()) seen_at = age;
+  }
+  EXPECT_EQ(seen_at, 4);
+  for (int age = 5; age <= 20; ++age) s.scan();
+  EXPECT_EQ(s.system.name_reads - before, 101 * 6);
+}
+
 TEST(ProcessTable, FollowsProcessesThatStartEndAndChangeBetweenListings) {
   Scanning s({.settle_refreshes = 2, .rechecks = 4, .relist_every = 1000});
   for (int i = 0; i < 20; ++i) s.system.start(other_process("worker"));

@@ -274,6 +274,8 @@ void ProcessTable::recheck() {
     fresh_.pop_front();
   }
   for (const auto& [first, id] : fresh_) {
+    const std::uint64_t age = refreshes_ - first;
+    if ((age & (age - 1)) != 0) continue;  // read again only at ages 1, 2, 4, 8...
     const auto it = entries_.find(id);
     // Gone, read anew as another since, or read already in this refresh.
     if (it == entries_.end() || it->second.first_read != first) continue;

@@ -82,15 +82,20 @@ class ProcFsReader final : public ProcessReader {
 
 // How much a refresh reads when the reader tells the last id handed out.
 struct TableLimits {
-  // A name read for the first time is read again at this many following refreshes: a process
-  // just forked may still exec another program or name itself, and a client started under a
-  // compatibility loader takes its own name only once the loader has set up, which on a loaded
-  // machine can take many seconds. New ids are few on an idle machine, so this costs little.
-  std::uint64_t settle_refreshes = 10;
-  // Names of older entries read again per refresh, in turn, so that a later rename is seen.
-  std::size_t rechecks = 16;
-  // Every so many refreshes the whole table is listed again (exited entries leave it).
-  std::uint64_t relist_every = 20;
+  // A name read for the first time is read again over this many following refreshes, at the
+  // 1st, 2nd, 4th, 8th... of them: a process just forked may still exec another program or name
+  // itself, and a client started under a compatibility loader takes its own name only once the
+  // loader has set up, which on a loaded machine can take many seconds. Most renames come at
+  // once; the gaps double so that a burst of new threads (a browser starting) costs a few reads
+  // each, not one per refresh.
+  std::uint64_t settle_refreshes = 16;
+  // Names of older entries read again per refresh, in turn, so that a later rename is seen (a
+  // late one is rare: clients start as new processes). An exited entry leaves when its turn comes.
+  std::size_t rechecks = 4;
+  // Every so many refreshes the whole table is listed again, so that entries of exited processes
+  // do not pile up between turns. A listing opens every process's thread directory, which costs
+  // as much as many refreshes.
+  std::uint64_t relist_every = 100;
   // More new ids than this since the last refresh: listing is cheaper than trying each.
   int max_new_ids = 1024;
 };
@@ -99,8 +104,8 @@ struct TableLimits {
 // name. Reading every name on every refresh costs a file read per thread, which grows with all
 // the machine runs; so while the reader tells the last id handed out, a refresh reads only the
 // names of the ids handed out since. A name can change under the same id (a process execs
-// another program or names itself) and nothing cheap tells when: so new entries are read again at
-// the next few refreshes, a few older ones in turn at every refresh, and each entry holding the
+// another program or names itself) and nothing cheap tells when: so new entries are read again a
+// few times over the next refreshes, a few older ones in turn at every refresh, and each entry holding the
 // client's name whenever find_client tries it. Everything is listed again now and then (exited
 // entries leave) and when the ids wrapped around (then every name is read anew). Without the last
 // id every refresh lists everything and reads every name. Command lines are read only by
