@@ -39,8 +39,8 @@ const ARRIVAL_SECONDS = 60;
 // Without root, a user namespace gives the right to make the others.
 const asUser = process.getuid() === 0 ? [] : ["--user", "--map-root-user"];
 
-// Nanoseconds on a CPU of each thread of a process, with the thread's name ("main" for the main
-// thread).
+// Nanoseconds on a CPU and times scheduled onto one (its wake-ups, mostly) of each thread of a
+// process, with the thread's name ("main" for the main thread).
 function threadTimes(pid) {
   const times = new Map();
   let tids = [];
@@ -51,9 +51,9 @@ function threadTimes(pid) {
   }
   for (const tid of tids) {
     try {
-      const ns = Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, "utf8").split(" ")[0]);
+      const [ns, , runs] = fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, "utf8").split(" ").map(Number);
       const name = tid === String(pid) ? "main" : fs.readFileSync(`/proc/${pid}/task/${tid}/comm`, "utf8").trim();
-      times.set(tid, { ns, name });
+      times.set(tid, { ns, runs, name });
     } catch {
       // the thread ended meanwhile
     }
@@ -98,13 +98,17 @@ async function measure(pid, seconds) {
   }
   const elapsed = (performance.now() - t0) / 1000;
   let ns = 0;
+  let runs = 0;
   const byName = new Map();
   for (const [tid, t] of last) {
     const spent = t.ns - (first.get(tid)?.ns ?? 0);
     ns += spent;
+    runs += t.runs - (first.get(tid)?.runs ?? 0);
     byName.set(t.name, (byName.get(t.name) ?? 0) + spent);
   }
-  return { share: ns / 1e9 / elapsed, byName, elapsed };
+  // On a loaded or virtual machine a wake-up costs far more than the work it wakes for, so their
+  // count is the steadier figure.
+  return { share: ns / 1e9 / elapsed, wakeups: runs / elapsed, byName, elapsed };
 }
 
 // idle_threads inside the program's namespace.
@@ -164,14 +168,16 @@ try {
   const desktop = startIdle(app, DESKTOP, 0);
   helpers.push(desktop);
   await desktop.ready;
-  // The home view loads its data from the fakes, then the program only watches for the client.
-  await sleep(15000);
+  // The home view loads its data from the fakes, then the program only watches for the client,
+  // once it has settled the desktop's names.
+  await sleep(ARRIVAL_SECONDS * 1000);
 
   const script = pageScript(dist);
   for (let i = 0; i < 600 && !page.served.has(script); i++) await sleep(100);
   if (!page.served.has(script)) throw new Error("MiniBrowser never loaded the page");
 
   const sides = { without: [], with: [] };
+  const wakeups = { without: [], with: [], MiniBrowser: [] };
   const floor = [];
   const names = { without: new Map(), with: new Map(), MiniBrowser: new Map() };
   const seen = { without: [], with: [] };
@@ -191,6 +197,8 @@ try {
     const [r, f] = await Promise.all([measure(app, SECONDS), measure(bare.pid, SECONDS)]);
     sides[side].push(r.share);
     floor.push(f.share);
+    wakeups[side].push(r.wakeups);
+    wakeups.MiniBrowser.push(f.wakeups);
     for (const [name, ns] of r.byName) names[side].set(name, (names[side].get(name) ?? 0) + ns / r.elapsed / ROUNDS);
     for (const [name, ns] of f.byName) names.MiniBrowser.set(name, (names.MiniBrowser.get(name) ?? 0) + ns / f.elapsed / ROUNDS / 2);
     if (threads) {
@@ -213,6 +221,8 @@ try {
   console.log(`without: ${pct(sides.without)} of one core; with ${THREADS} idle threads: ${pct(sides.with)}`);
   console.log(`ratio with / without: ${(median(sides.with) / median(sides.without)).toFixed(2)} (rounds ${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)})`);
   console.log(`MiniBrowser's own process on the same page meanwhile: ${pct(floor)} of one core`);
+  const perSecond = (values) => `${median(values).toFixed(2)} (${Math.min(...values).toFixed(2)}–${Math.max(...values).toFixed(2)})`;
+  console.log(`wake-ups per second: without ${perSecond(wakeups.without)}, with ${perSecond(wakeups.with)}, MiniBrowser ${perSecond(wakeups.MiniBrowser)}`);
   console.log(`ratio without / MiniBrowser: ${(median(sides.without) / median(floor)).toFixed(2)}; with / MiniBrowser: ${(median(sides.with) / median(floor)).toFixed(2)}`);
   console.log(`the first ${ARRIVAL_SECONDS} s after the ${THREADS} threads start (their names read and read again): ${(arrival.share * 100).toFixed(3)} % of one core`);
   for (const side of ["without", "with", "MiniBrowser"]) {

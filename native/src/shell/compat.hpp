@@ -30,9 +30,4 @@ inline void call_function(WebKitWebView* view, const char* body, GVariant* argum
                                                  nullptr, done, data);
 }
 
-inline void finish_call(WebKitWebView* view, GAsyncResult* result, GError** error) {
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(view, result, error);
-  if (value) g_object_unref(value);
-}
-
 }  // namespace pravik::shell::compat

@@ -248,18 +248,13 @@ void WebWindow::emit(const std::string& name, const std::string& payload_json) {
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert(&arguments, "name", "s", name.c_str());
   g_variant_dict_insert(&arguments, "payload", "s", payload_json.c_str());
-  // Name and payload arrive as arguments, never as script text.
+  // Name and payload arrive as arguments, never as script text. No callback: a page that is
+  // reloading or gone misses the event, and without one WebKit never turns the script's result
+  // into a value here, which on an idle window cost more than the script itself.
   compat::call_function(
       view_,
       "const bridge = window.__PRAVIK__; if (bridge) bridge.__emit(name, JSON.parse(payload));",
-      g_variant_dict_end(&arguments),
-      [](GObject* view, GAsyncResult* result, gpointer) {
-        GError* error = nullptr;
-        compat::finish_call(WEBKIT_WEB_VIEW(view), result, &error);
-        // A page that is reloading or gone misses the event; nothing else to do.
-        g_clear_error(&error);
-      },
-      nullptr);
+      g_variant_dict_end(&arguments), nullptr, nullptr);
 }
 
 gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* message,
