@@ -7,9 +7,9 @@
 // Two kinds of event: every event changes the snapshot (the local player's pick intent flips),
 // and only the phase timer moves (nothing is published). For each kind and round, the CPU time of
 // all threads of each process (from /proc, schedstat) and its context switches are divided by the
-// events; the ratios to Node are printed per round and as median with their spread. Last, the
-// program and Node sit idle with the connection open and their CPU and wake-ups per second are
-// printed.
+// events; the ratios to Node and to the floor are printed per round and as median with their
+// spread. Last, the program and Node sit idle with the connection open and their CPU and wake-ups
+// per second are printed.
 // Usage: lcu_ws_event_cost_bench <node> <fake.mjs> <lcu_ws_node_client.mjs> <lcu_ws_program_host>
 //          <lcu_ws_floor_client> <session fixture .json> <work dir> [events per kind] [rounds]
 //          [idle seconds]
@@ -163,7 +163,8 @@ int main(int argc, char** argv) {
     const char* label;
     const std::vector<bj::value>* docs;
     std::int64_t expected_updates;
-    std::vector<double> ratio, floor_ratio, native_us, node_us, floor_us, native_sw, node_sw;
+    std::vector<double> ratio, floor_ratio, over_floor, native_us, node_us, floor_us, native_sw,
+        node_sw;
   };
   Kind kinds[2] = {{"every event changes the snapshot", &changing, events},
                    {"only the phase timer moves     ", &timer_only, 0}};
@@ -204,6 +205,7 @@ int main(int argc, char** argv) {
                  least = cost_between(f0, f1, events);
       kind.ratio.push_back(native.cpu_us / js.cpu_us);
       kind.floor_ratio.push_back(least.cpu_us / js.cpu_us);
+      kind.over_floor.push_back(native.cpu_us / least.cpu_us);
       kind.native_us.push_back(native.cpu_us);
       kind.node_us.push_back(js.cpu_us);
       kind.floor_us.push_back(least.cpu_us);
@@ -211,10 +213,11 @@ int main(int argc, char** argv) {
       kind.node_sw.push_back(js.switches);
       std::printf(
           "  round %d, %s: native %.1f us/event, node %.1f us/event, ratio native/node "
-          "%.2f (floor %.1f us/event, %.2f of node); context switches/event native %.2f "
-          "(%.2f voluntary), node %.2f (%.2f voluntary)\n",
+          "%.2f (floor %.1f us/event, %.2f of node; native/floor %.2f); context switches/event "
+          "native %.2f (%.2f voluntary), node %.2f (%.2f voluntary)\n",
           r + 1, kind.label, native.cpu_us, js.cpu_us, native.cpu_us / js.cpu_us, least.cpu_us,
-          least.cpu_us / js.cpu_us, native.switches, native.voluntary, js.switches, js.voluntary);
+          least.cpu_us / js.cpu_us, native.cpu_us / least.cpu_us, native.switches, native.voluntary,
+          js.switches, js.voluntary);
       std::fflush(stdout);
     }
   }
@@ -224,6 +227,7 @@ int main(int argc, char** argv) {
     print_spread(" CPU ratio native/node", pb::spread_of(kind.ratio), "x");
     print_spread(" (floor/node", pb::spread_of(kind.floor_ratio), "x");
     std::printf(")");
+    print_spread("; native/floor", pb::spread_of(kind.over_floor), "x");
     print_spread(";\n      native us/event", pb::spread_of(kind.native_us), "");
     print_spread(", node us/event", pb::spread_of(kind.node_us), "");
     print_spread(", floor us/event", pb::spread_of(kind.floor_us), "");

@@ -1,7 +1,8 @@
 // The program's League client link without its window, for lcu_ws_event_cost_bench: the run time
 // as start-up makes it, the watcher thread that finds the client and starts the event WebSocket
 // task, and a GLib main loop on the main thread that receives each published event as the
-// window's would (serialised on the publishing thread, handed over by the shell's post_to_main).
+// window's would (serialised on the publishing thread, handed over by the shell's
+// post_to_main_batched, as the application's emit does).
 // Only the process given on the command line is looked at, so other clients on the machine do
 // not get in the way. A line "stats" on standard input is answered with the events received.
 // Usage: lcu_ws_program_host <League Client root .pem> <client pid>
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
       .champ_select = std::make_shared<pravik::champ_select::ChampSelectState>(),
       .emit =
           [](std::string name, boost::json::value payload) {
-            pravik::shell::post_to_main(
+            pravik::shell::post_to_main_batched(
                 [name = std::move(name), text = boost::json::serialize(payload)] {
                   ++received[name];
                 });

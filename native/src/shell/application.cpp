@@ -64,9 +64,12 @@ std::optional<WindowHandle> AppHandle::window(std::string_view label) const {
 }
 
 void AppHandle::emit(std::string name, boost::json::value payload) const {
-  post_to_main([core = core_, name = std::move(name), payload = boost::json::serialize(payload)] {
-    if (core->window) core->window->emit(name, payload);
-  });
+  // Events may come in bursts (a champion select sends several a second): batched, so that a
+  // burst wakes the main loop once per frame rather than once per event.
+  post_to_main_batched(
+      [core = core_, name = std::move(name), payload = boost::json::serialize(payload)] {
+        if (core->window) core->window->emit(name, payload);
+      });
 }
 
 void AppHandle::run_on_main_thread(std::function<void()> task) const {

@@ -59,8 +59,8 @@ class AppHandle {
   Result<std::filesystem::path> app_data_dir() const;
   // Main thread only; nothing when no window has that label.
   std::optional<WindowHandle> window(std::string_view label) const;
-  // Sends an event to the page's listen(name) handlers; delivered on the main thread and only
-  // while the window shows the application's own page.
+  // Sends an event to the page's listen(name) handlers; delivered on the main thread, in order,
+  // within batch_interval, and only while the window shows the application's own page.
   void emit(std::string name, boost::json::value payload) const;
   void run_on_main_thread(std::function<void()> task) const;
   // Closes the window from any thread, which ends run().
