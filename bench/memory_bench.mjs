@@ -14,7 +14,7 @@ import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import { champSelectSession, programSubscribed, startServices } from "./program_fakes.mjs";
+import { champSelectSession, programSubscribed, requested, startServices } from "./program_fakes.mjs";
 import { MiB, killTree, pss, sleep } from "./proc_tree.mjs";
 
 const [
@@ -122,10 +122,16 @@ try {
   console.log(line("chromium --app", theirs));
   ratios("pravik", mine, bareIdle, theirs);
 
-  // The live champion select: the program finds the fake client, the player hovers Ahri.
+  // The live champion select: the program finds the fake client, the page takes the client's
+  // account and opens its profile, then the player hovers Ahri. A champion select that begins
+  // while the page still opens the profile can end on the profile, so it waits for that first; and
+  // only the champion-select view asks for the hovered champion's page.
   const league = await services.startLeague();
   await programSubscribed(league);
+  await requested(league, "/lol-summoner/v1/current-summoner", "asked the client for its account");
+  await sleep(3000);
   await league.control.setState({ phase: "ChampSelect", queueId: 420, session: champSelectSession(103) });
+  await requested(services.stats, "/champion/ahri", "showed the champion-select view");
   let ticking = true;
   const timer = (async () => {
     const session = champSelectSession(103);
