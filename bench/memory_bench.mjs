@@ -2,35 +2,41 @@
 // Chromium, both showing the same built page from a loopback server, side by side in one run under
 // the X server this runs in (Xvfb): all three idle on the home view (no League client yet), then
 // the program during a live champion select against the fake League Client (the player hovering a
-// champion whose build the view loads from the fake statistics service, the phase timer ticking),
-// the two browsers measured again meanwhile. The figure is the PSS of each process tree (every
-// descendant process: WebKit's web and network processes, Chromium's renderer, GPU and utility
-// processes), summed from /proc/<pid>/smaps_rollup, with its anonymous part. The three run at
-// once, so a page of a library that the program and MiniBrowser both map counts half to each, as
-// it does between any two programs of a desktop.
-// Usage: node memory_bench.mjs <pravik> <dist dir> [chromium] [minibrowser]
+// champion whose build the view loads from the fake statistics service, the phase timer ticking).
+// Meanwhile the two browsers are measured again on the home view and, with a page-test bundle
+// (web: vite build --mode page-test), started again on its champion-select page: the same view
+// of the page's own code in a ranked draft where the player hovers the same champion, its commands
+// answered by the page tests' fake bridge and fixtures (other figures, fewer matchups, no title or
+// navigation bar, no ticking timer), as the browsers have no native side to show champion select.
+// The figure is the PSS of each process tree (every descendant process: WebKit's web and network
+// processes, Chromium's renderer, GPU and utility processes), summed from
+// /proc/<pid>/smaps_rollup, with its anonymous part. The three run at once, so a page of a library
+// that the program and MiniBrowser both map counts half to each, as it does between any two
+// programs of a desktop.
+// Usage: node memory_bench.mjs <pravik> <dist dir> [page-test dir] [chromium] [minibrowser]
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import { champSelectSession, programSubscribed, startServices } from "./program_fakes.mjs";
+import { champSelectSession, programSubscribed, requested, startServices } from "./program_fakes.mjs";
 import { MiB, killTree, pss, sleep } from "./proc_tree.mjs";
 
 const [
   program,
   dist,
+  pageTest,
   chromium = "/usr/bin/chromium",
   minibrowser = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
 ] = process.argv.slice(2);
 if (!program || !dist) {
-  console.error("usage: node memory_bench.mjs <pravik> <dist dir> [chromium] [minibrowser]");
+  console.error("usage: node memory_bench.mjs <pravik> <dist dir> [page-test dir] [chromium] [minibrowser]");
   process.exit(2);
 }
 
 // One server for each browser, so that each one's requests are told apart; `served` holds the
-// files a server sent.
-function serve(folder) {
+// files a server sent. `head` goes first into the head of every HTML file.
+function serve(folder, head = "") {
   const served = new Set();
   const dir = path.resolve(folder);
   const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml",
@@ -43,7 +49,8 @@ function serve(folder) {
     }
     served.add(path.relative(dir, file));
     res.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" });
-    fs.createReadStream(file).pipe(res);
+    if (head && file.endsWith(".html")) res.end(fs.readFileSync(file, "utf8").replace("<head>", `<head>${head}`));
+    else fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) =>
     server.listen(0, "127.0.0.1", () => resolve({ server, served, origin: `http://127.0.0.1:${server.address().port}/` })),
@@ -75,6 +82,8 @@ async function settle(root, ready) {
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "pravik-memory-"));
 const forChromium = await serve(dist);
 const forMiniBrowser = await serve(dist);
+const servers = [forChromium.server, forMiniBrowser.server];
+let ticking = false;
 const xdg = (name) => fs.mkdirSync(path.join(work, name), { recursive: true }) ?? path.join(work, name);
 const env = {
   ...process.env,
@@ -93,15 +102,18 @@ const start = (file, args, more = {}) => {
 
 try {
   const app = start(program, [], services.env);
-  const bare = start(minibrowser, [forMiniBrowser.origin]);
-  const browser = start(chromium, [
-    `--app=${forChromium.origin}`,
-    `--user-data-dir=${xdg("chromium")}`,
-    // The flags a machine without a network or a GPU needs (none of them is --headless).
-    "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--no-default-browser-check",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    "--password-store=basic",
-  ]);
+  const startMiniBrowser = (url) => start(minibrowser, [url]);
+  const startChromium = (url, profile) =>
+    start(chromium, [
+      `--app=${url}`,
+      `--user-data-dir=${xdg(profile)}`,
+      // The flags a machine without a network or a GPU needs (none of them is --headless).
+      "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--no-default-browser-check",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+      "--password-store=basic",
+    ]);
+  const bare = startMiniBrowser(forMiniBrowser.origin);
+  const browser = startChromium(forChromium.origin, "chromium");
   // A browser has the page once it fetched the page's script; the program once its web process runs.
   const script = path.join("assets", fs.readdirSync(path.join(dist, "assets")).find((f) => f.endsWith(".js")));
   const [mine, bareIdle, theirs] = await Promise.all([
@@ -122,11 +134,17 @@ try {
   console.log(line("chromium --app", theirs));
   ratios("pravik", mine, bareIdle, theirs);
 
-  // The live champion select: the program finds the fake client, the player hovers Ahri.
+  // The live champion select: the program finds the fake client, the page takes the client's
+  // account and opens its profile, then the player hovers Ahri. A champion select that begins
+  // while the page still opens the profile can end on the profile, so it waits for that first; and
+  // only the champion-select view asks for the hovered champion's page.
   const league = await services.startLeague();
   await programSubscribed(league);
+  await requested(league, "/lol-summoner/v1/current-summoner", "asked the client for its account");
+  await sleep(3000);
   await league.control.setState({ phase: "ChampSelect", queueId: 420, session: champSelectSession(103) });
-  let ticking = true;
+  await requested(services.stats, "/champion/ahri", "showed the champion-select view");
+  ticking = true;
   const timer = (async () => {
     const session = champSelectSession(103);
     for (let n = 0; ticking; n++) {
@@ -140,18 +158,46 @@ try {
     settle(bare.pid, () => true),
     settle(browser.pid, () => true),
   ]);
-  ticking = false;
-  await timer;
   console.log("memory, during a live champion select (the build of the hovered champion shown), the browsers idle");
   console.log(line("pravik", live));
   console.log(line("MiniBrowser", bareLater));
   console.log(line("chromium --app", theirsLater));
   ratios("pravik in champion select", live, bareLater, theirsLater);
+
+  if (pageTest) {
+    killTree(bare.pid);
+    killTree(browser.pid);
+    const page = "tests/page/pages/champ-select.html";
+    const entry = /<script type="module"[^>]* src="\/([^"]+)"/.exec(fs.readFileSync(path.join(pageTest, page), "utf8"))[1];
+    const snapshot = {
+      phase: "ChampSelect", queueId: 420, gameMode: "CLASSIC", localCellId: 2, championId: 103,
+      championPickIntent: 103, canHoverChampion: true, pickLockedIn: false, assignedPosition: "middle",
+      spell1Id: 4, spell2Id: 14, enemyPicks: [], allyPicks: [], bannedChampionIds: [], myTeamBans: [],
+      theirTeamBans: [], unavailableChampionIds: [], pickableChampionIds: null,
+    };
+    const scenario = `<script>window.__PRAVIK_SCENARIO__ = ${JSON.stringify({ answers: { lcu_get_champ_select_snapshot: { value: snapshot } } })};</script>`;
+    const [viewForMiniBrowser, viewForChromium] = await Promise.all([serve(pageTest, scenario), serve(pageTest, scenario)]);
+    servers.push(viewForMiniBrowser.server, viewForChromium.server);
+    const bareView = startMiniBrowser(viewForMiniBrowser.origin + page);
+    const browserView = startChromium(viewForChromium.origin + page, "chromium-view");
+    const [liveAgain, bareOnView, theirsOnView] = await Promise.all([
+      settle(app.pid, () => true),
+      settle(bareView.pid, () => viewForMiniBrowser.served.has(entry)),
+      settle(browserView.pid, () => viewForChromium.served.has(entry)),
+    ]);
+    console.log("memory, during a live champion select, the browsers on the champion-select page of the page-test bundle");
+    console.log(line("pravik", liveAgain));
+    console.log(line("MiniBrowser", bareOnView));
+    console.log(line("chromium --app", theirsOnView));
+    ratios("pravik in champion select", liveAgain, bareOnView, theirsOnView);
+  }
+  ticking = false;
+  await timer;
 } finally {
+  ticking = false;
   for (const child of started) killTree(child.pid);
   await services.stop();
-  forChromium.server.close();
-  forMiniBrowser.server.close();
+  for (const server of servers) server.close();
   await sleep(300);
   fs.rmSync(work, { recursive: true, force: true });
 }

@@ -29,6 +29,7 @@ export async function startServices(work) {
   return {
     env,
     pki,
+    stats,
     async startLeague() {
       const league = await startFake("league", common);
       started.push(league);
@@ -45,6 +46,16 @@ export function champSelectSession(championId) {
   me.championPickIntent = championId;
   for (const a of session.actions.flat()) if (a.actorCellId === session.localPlayerCellId && a.type === "pick") a.isInProgress = true;
   return session;
+}
+
+// Waits until a fake logged a request whose path starts with `prefix`.
+export async function requested(fake, prefix, what, { timeoutMs = 60_000 } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    if ((await fake.control.log({ path: prefix })).length > 0) return;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  throw new Error(`the program never ${what} (no request for ${prefix})`);
 }
 
 // Waits until the program holds the client's event WebSocket with its subscriptions.

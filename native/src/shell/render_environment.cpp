@@ -20,7 +20,11 @@ bool has_render_node() {
 }  // namespace
 
 void choose_painting_for_machine() {
-  if (!has_render_node()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  if (has_render_node()) return;
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  // On the web process's main thread rather than a pool of painting threads: each pool thread
+  // keeps its own allocator arena, and what it frees after a paint stays in the process.
+  g_setenv("WEBKIT_SKIA_CPU_PAINTING_THREADS", "0", FALSE);
 }
 
 void skip_machine_memory_polling() {
