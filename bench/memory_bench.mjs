@@ -16,9 +16,9 @@
 // Usage: node memory_bench.mjs <pravik> <dist dir> [page-test dir] [chromium] [minibrowser]
 import { spawn } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import { pageScript, servePage } from "./page_server.mjs";
 import { champSelectSession, programSubscribed, requested, startServices } from "./program_fakes.mjs";
 import { MiB, killTree, pss, sleep } from "./proc_tree.mjs";
 
@@ -32,29 +32,6 @@ const [
 if (!program || !dist) {
   console.error("usage: node memory_bench.mjs <pravik> <dist dir> [page-test dir] [chromium] [minibrowser]");
   process.exit(2);
-}
-
-// One server for each browser, so that each one's requests are told apart; `served` holds the
-// files a server sent. `head` goes first into the head of every HTML file.
-function serve(folder, head = "") {
-  const served = new Set();
-  const dir = path.resolve(folder);
-  const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml",
-    ".png": "image/png", ".woff2": "font/woff2", ".ttf": "font/ttf", ".json": "application/json" };
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, "http://127.0.0.1");
-    let file = path.join(dir, path.normalize(decodeURIComponent(url.pathname)));
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      file = path.join(dir, "index.html"); // the page routes in memory
-    }
-    served.add(path.relative(dir, file));
-    res.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" });
-    if (head && file.endsWith(".html")) res.end(fs.readFileSync(file, "utf8").replace("<head>", `<head>${head}`));
-    else fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) =>
-    server.listen(0, "127.0.0.1", () => resolve({ server, served, origin: `http://127.0.0.1:${server.address().port}/` })),
-  );
 }
 
 // Once `ready` holds, waits a warm-up, then samples once a second until the figure moves less than
@@ -80,8 +57,8 @@ async function settle(root, ready) {
 }
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "pravik-memory-"));
-const forChromium = await serve(dist);
-const forMiniBrowser = await serve(dist);
+const forChromium = await servePage(dist);
+const forMiniBrowser = await servePage(dist);
 const servers = [forChromium.server, forMiniBrowser.server];
 let ticking = false;
 const xdg = (name) => fs.mkdirSync(path.join(work, name), { recursive: true }) ?? path.join(work, name);
@@ -115,7 +92,7 @@ try {
   const bare = startMiniBrowser(forMiniBrowser.origin);
   const browser = startChromium(forChromium.origin, "chromium");
   // A browser has the page once it fetched the page's script; the program once its web process runs.
-  const script = path.join("assets", fs.readdirSync(path.join(dist, "assets")).find((f) => f.endsWith(".js")));
+  const script = pageScript(dist);
   const [mine, bareIdle, theirs] = await Promise.all([
     settle(app.pid, () => pss(app.pid).byName.has("WebKitWebProces")),
     settle(bare.pid, () => forMiniBrowser.served.has(script)),
@@ -176,7 +153,7 @@ try {
       theirTeamBans: [], unavailableChampionIds: [], pickableChampionIds: null,
     };
     const scenario = `<script>window.__PRAVIK_SCENARIO__ = ${JSON.stringify({ answers: { lcu_get_champ_select_snapshot: { value: snapshot } } })};</script>`;
-    const [viewForMiniBrowser, viewForChromium] = await Promise.all([serve(pageTest, scenario), serve(pageTest, scenario)]);
+    const [viewForMiniBrowser, viewForChromium] = await Promise.all([servePage(pageTest, scenario), servePage(pageTest, scenario)]);
     servers.push(viewForMiniBrowser.server, viewForChromium.server);
     const bareView = startMiniBrowser(viewForMiniBrowser.origin + page);
     const browserView = startChromium(viewForChromium.origin + page, "chromium-view");

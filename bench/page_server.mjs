@@ -1,6 +1,8 @@
 // The built page served from loopback to the browsers a benchmark compares the program with. Every
 // path that is not a file answers index.html, as the page routes in memory; `served` holds the
-// files sent, so that a benchmark can tell when a browser has fetched the page's script.
+// files sent, so that a benchmark can tell when a browser has fetched the page's script; `head`
+// goes first into the head of every HTML file. One server for each browser tells their requests
+// apart.
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
@@ -16,7 +18,7 @@ const TYPES = {
   ".json": "application/json",
 };
 
-export function servePage(folder) {
+export function servePage(folder, head = "") {
   const served = new Set();
   const dir = path.resolve(folder);
   const server = http.createServer((req, res) => {
@@ -27,7 +29,8 @@ export function servePage(folder) {
     }
     served.add(path.relative(dir, file));
     res.writeHead(200, { "content-type": TYPES[path.extname(file)] ?? "application/octet-stream" });
-    fs.createReadStream(file).pipe(res);
+    if (head && file.endsWith(".html")) res.end(fs.readFileSync(file, "utf8").replace("<head>", `<head>${head}`));
+    else fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) =>
     server.listen(0, "127.0.0.1", () => resolve({ server, served, origin: `http://127.0.0.1:${server.address().port}/` })),

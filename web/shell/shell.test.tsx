@@ -1,5 +1,5 @@
 import { act, render, screen } from "@testing-library/react";
-import { useEffect } from "react";
+import { useEffect, useState } from "react";
 import { MemoryRouter, NavigationType, Route, Routes, useLocation, useNavigate } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LiveStore } from "../bridge/live-stores";
@@ -248,6 +248,46 @@ describe("the automatic navigation", () => {
     await go("/settings");
     await phase("None");
     expect(seen.at(-1)).toBe("/settings");
+  });
+
+  it("goes to the champion-select view when a redirect replaced the way there before it showed", async () => {
+    // The home view sends the player to the saved account's profile, replacing "/": when the
+    // account arrives in the commit in which the phase begins, that replace lands on the entry the
+    // automatic navigation has just pushed.
+    const { store, phase } = snapshotStore("None");
+    const seen: string[] = [];
+    let redirectTo: ((to: string) => void) | undefined;
+    function Probe() {
+      useAutoNavigation(store);
+      const location = useLocation();
+      useEffect(() => void seen.push(location.pathname), [location.key, location.pathname]);
+      return null;
+    }
+    function Home() {
+      const [target, setTarget] = useState<string | null>(null);
+      redirectTo = setTarget;
+      const navigate = useNavigate();
+      useEffect(() => {
+        if (target) void navigate(target, { replace: true });
+      }, [target, navigate]);
+      return null;
+    }
+    render(
+      <MemoryRouter initialEntries={["/"]}>
+        <Probe />
+        <Routes>
+          <Route path="/" element={<Home />} />
+          <Route path="*" element={null} />
+        </Routes>
+      </MemoryRouter>,
+    );
+    await act(async () => {
+      redirectTo!("/summoner-profile/euw1/Blue%20Fox/EUW");
+      await phase("ChampSelect");
+    });
+    expect(seen.at(-1)).toBe("/champ-select");
+    await phase("None");
+    expect(seen.at(-1)).toBe("/summoner-profile/euw1/Blue%20Fox/EUW");
   });
 
   it("remembers nothing when the view was already shown as the phase began, and ends at home", async () => {

@@ -153,8 +153,7 @@ std::shared_ptr<StoreService> add_plugins(shell::Application& app, const AppCont
 
 int run() {
   // Before any thread exists: it sets the environment.
-  shell::choose_painting_for_machine();
-  shell::skip_machine_memory_polling();
+  shell::choose_web_view_environment();
   auto data_dir = shell::resolve_app_data_dir(identifier);
   auto settings = settings::Settings::load_default(
       data_dir ? std::optional<std::filesystem::path>(*data_dir) : std::nullopt);

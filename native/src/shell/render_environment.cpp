@@ -2,7 +2,11 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
+
+extern char** environ;
 
 namespace pravik::shell {
 namespace {
@@ -17,18 +21,38 @@ bool has_render_node() {
   return false;
 }
 
-}  // namespace
-
-void choose_painting_for_machine() {
-  if (has_render_node()) return;
-  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
-  // On the web process's main thread rather than a pool of painting threads: each pool thread
-  // keeps its own allocator arena, and what it frees after a paint stays in the process.
-  g_setenv("WEBKIT_SKIA_CPU_PAINTING_THREADS", "0", FALSE);
+// The names choose_web_view_environment set: written once, before any thread exists.
+std::vector<std::string>& chosen() {
+  static std::vector<std::string> names;
+  return names;
 }
 
-void skip_machine_memory_polling() {
-  g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
+void choose(const char* name, const char* value) {
+  if (g_getenv(name) != nullptr) return;
+  g_setenv(name, value, TRUE);
+  chosen().emplace_back(name);
+}
+
+}  // namespace
+
+void choose_web_view_environment() {
+  if (!has_render_node()) {
+    choose("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1");
+    // On the web process's main thread rather than a pool of painting threads: each pool thread
+    // keeps its own allocator arena, and what it frees after a paint stays in the process.
+    choose("WEBKIT_SKIA_CPU_PAINTING_THREADS", "0");
+  }
+  choose("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1");
+}
+
+std::vector<std::string> environment_for_programs() {
+  std::vector<std::string> out;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text = *entry;
+    const std::string_view name = text.substr(0, text.find('='));
+    if (std::ranges::find(chosen(), name) == chosen().end()) out.emplace_back(text);
+  }
+  return out;
 }
 
 }  // namespace pravik::shell

@@ -98,7 +98,7 @@ void handle(const AppHandle& app, const std::string& name, json::object args, Re
 }  // namespace
 
 int main(int argc, char** argv) {
-  pravik::shell::choose_painting_for_machine();
+  pravik::shell::choose_web_view_environment();
   std::vector<std::string> allowed;
   auto config = fixture_config();
   for (int i = 1; i + 1 < argc; ++i) {

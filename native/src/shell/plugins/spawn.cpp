@@ -1,5 +1,7 @@
 #include "shell/plugins/spawn.hpp"
 
+#include "shell/render_environment.hpp"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,8 +10,6 @@
 #include <cstring>
 #include <thread>
 
-extern char** environ;
-
 namespace pravik::shell::plugins {
 
 Result<pid_t> spawn_program(const std::string& program, const std::vector<std::string>& argv,
@@ -17,6 +17,10 @@ Result<pid_t> spawn_program(const std::string& program, const std::vector<std::s
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  const auto environment = environment_for_programs();
+  std::vector<char*> env;
+  for (const auto& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+  env.push_back(nullptr);
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -29,9 +33,9 @@ Result<pid_t> spawn_program(const std::string& program, const std::vector<std::s
 
   pid_t pid = -1;
   const bool search = program.find('/') == std::string::npos;
-  const int error = search
-                        ? posix_spawnp(&pid, program.c_str(), nullptr, &attr, args.data(), environ)
-                        : posix_spawn(&pid, program.c_str(), nullptr, &attr, args.data(), environ);
+  const int error =
+      search ? posix_spawnp(&pid, program.c_str(), nullptr, &attr, args.data(), env.data())
+             : posix_spawn(&pid, program.c_str(), nullptr, &attr, args.data(), env.data());
   posix_spawnattr_destroy(&attr);
   if (error != 0) return fail("cannot start " + program + ": " + std::strerror(error));
   if (reap) {

@@ -17,6 +17,7 @@
 #include "shell/plugins/process.hpp"
 #include "shell/plugins/semver.hpp"
 #include "shell/plugins/update_package.hpp"
+#include "shell/render_environment.hpp"
 #include "support/temp_dir.hpp"
 
 namespace bj = boost::json;
@@ -214,6 +215,29 @@ TEST_F(WithFolder, OpenerHandsTheUrlOverAsOneArgumentWithoutAShell) {
             error_of("reveal needs an absolute path"));
   EXPECT_EQ(open("open_path", {{"path", "/"}}),
             error_of("unknown command: plugin:opener|open_path"));
+}
+
+TEST_F(WithFolder, ProgramsStartedGetTheEnvironmentWithoutTheWebViewsChoices) {
+  // What the user set stays, here and in what this process starts; what was chosen for this
+  // process's own web view reaches no other program (a WebKit browser the opener starts).
+  ::setenv("WEBKIT_SKIA_CPU_PAINTING_THREADS", "3", 1);
+  ::unsetenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING");
+  ::unsetenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR");
+  pravik::shell::choose_web_view_environment();
+  EXPECT_STREQ(std::getenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR"), "1");
+  EXPECT_STREQ(std::getenv("WEBKIT_SKIA_CPU_PAINTING_THREADS"), "3");
+
+  const fs::path record = dir.path() / "environment.txt";
+  const fs::path launcher = dir.path() / "launcher";
+  write_script(launcher, "env | grep '^WEBKIT_' | sort > '" + record.string() +
+                             ".tmp'; echo end >> '" + record.string() + ".tmp'; mv '" +
+                             record.string() + ".tmp' '" + record.string() + "'\n");
+  sp::OpenerPlugin opener(grant, launcher.string());
+  EXPECT_EQ(call_plugin([&](const std::string& c, bj::object a,
+                            pravik::shell::Responder r) { opener.handle(c, a, std::move(r)); },
+                        "open_url", {{"url", "https://example.com/"}}),
+            nullptr);
+  EXPECT_EQ(wait_for_line(record), "WEBKIT_SKIA_CPU_PAINTING_THREADS=3\nend\n");
 }
 
 TEST_F(WithFolder, RestartFlushesThenStartsTheSameProgramWithTheSameArgumentsAndEnvironment) {
