@@ -12,7 +12,7 @@ import os from "node:os";
 import path from "node:path";
 import readline from "node:readline";
 import { fileURLToPath } from "node:url";
-import { champSelectSession, programSubscribed, startServices } from "./program_fakes.mjs";
+import { champSelectSession, programSubscribed, requested, startServices } from "./program_fakes.mjs";
 import { cpuBetween, cpuByPid, killTree, median, sleep } from "./proc_tree.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -27,6 +27,14 @@ const ROUNDS = Number(roundsText);
 // a real champion select.
 const INTERVAL_MS = { changes: 20, timer: 5 };
 const SESSION_URI = "/lol-champ-select/v1/session";
+
+const processName = (pid) => {
+  try {
+    return fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+  } catch {
+    return "ended";
+  }
+};
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "pravik-event-cpu-"));
 const services = await startServices(work);
@@ -57,9 +65,13 @@ try {
   // Both champions' builds loaded once, then a quiet moment.
   const ahri = champSelectSession(103);
   const annie = champSelectSession(1);
+  // Only the champion-select view asks for the hovered champion's page: a figure of another view
+  // would not be this one.
   await league.control.setState({ phase: "ChampSelect", queueId: 420, session: ahri });
+  await requested(services.stats, "/champion/ahri", "showed the champion-select view");
   await sleep(8000);
   await league.control.event(SESSION_URI, annie, "Update");
+  await requested(services.stats, "/champion/annie", "showed the hovered champion's build");
   await sleep(8000);
   await league.control.event(SESSION_URI, ahri, "Update");
   await sleep(5000);
@@ -86,6 +98,7 @@ try {
     const ratios = [];
     const mine = [];
     const theirs = [];
+    const byProcess = new Map();
     for (let round = 0; round < ROUNDS; round++) {
       const before = [cpuByPid(app.pid), cpuByPid(node.child.pid)];
       const t0 = performance.now();
@@ -98,6 +111,10 @@ try {
       const seconds = (performance.now() - t0) / 1000;
       const after = [cpuByPid(app.pid), cpuByPid(node.child.pid)];
       const a = Math.max(0, cpuBetween(before[0], after[0]) - idleApp * seconds) / EVENTS;
+      for (const [pid, spent] of after[0]) {
+        const name = processName(pid);
+        byProcess.set(name, (byProcess.get(name) ?? 0) + (spent - (before[0].get(pid) ?? 0)) / EVENTS / ROUNDS);
+      }
       const b = Math.max(0, cpuBetween(before[1], after[1]) - idleNode * seconds) / EVENTS;
       mine.push(a * 1e6);
       theirs.push(b * 1e6);
@@ -106,6 +123,7 @@ try {
     }
     const us = (values) => `${median(values).toFixed(0)} µs (${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)})`;
     console.log(`${kind.name} (one every ${kind.intervalMs} ms): pravik ${us(mine)}, node client ${us(theirs)}, ratio pravik / node ${median(ratios).toFixed(1)}`);
+    console.log(`  by process, idle included (µs per event): ${[...byProcess].map(([n, t]) => `${n} ${(t * 1e6).toFixed(0)}`).join(", ")}`);
   }
 } finally {
   for (const child of children) killTree(child.pid);
