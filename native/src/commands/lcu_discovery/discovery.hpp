@@ -105,10 +105,10 @@ struct TableLimits {
 // the machine runs; so while the reader tells the last id handed out, a refresh reads only the
 // names of the ids handed out since. A name can change under the same id (a process execs
 // another program or names itself) and nothing cheap tells when: so new entries are read again a
-// few times over the next refreshes, a few older ones in turn at every refresh, and each entry holding the
-// client's name whenever find_client tries it. Everything is listed again now and then (exited
-// entries leave) and when the ids wrapped around (then every name is read anew). Without the last
-// id every refresh lists everything and reads every name. Command lines are read only by
+// few times over the next refreshes, a few older ones in turn at every refresh, and each entry
+// holding the client's name whenever find_client tries it. Everything is listed again now and then
+// (exited entries leave) and when the ids wrapped around (then every name is read anew). Without
+// the last id every refresh lists everything and reads every name. Command lines are read only by
 // find_client. Iteration order is the hash table's.
 class ProcessTable {
  public:
