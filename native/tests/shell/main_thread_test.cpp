@@ -18,13 +18,16 @@ namespace {
 
 enum class Kind { plain, batched, mixed };
 
-void post(Kind kind, int i, std::function<void()> task) {
-  const bool batched = kind == Kind::batched || (kind == Kind::mixed && i % 3 != 0);
+void post(bool batched, std::function<void()> task) {
   if (batched) {
     post_to_main_batched(std::move(task));
   } else {
     post_to_main(std::move(task));
   }
+}
+
+void post(Kind kind, int i, std::function<void()> task) {
+  post(kind == Kind::batched || (kind == Kind::mixed && i % 3 != 0), std::move(task));
 }
 
 class PostToMain : public testing::TestWithParam<Kind> {};
@@ -113,12 +116,7 @@ TEST(PostToMainBatched, WakesALoopThatSleeps) {
   for (int i = 0; i < static_cast<int>(steps.size()); ++i) {
     std::thread poster([&, i] {
       std::this_thread::sleep_for(steps[i].pause_before);
-      auto task = [&seen, i] { seen.push_back(i); };
-      if (steps[i].batched) {
-        post_to_main_batched(task);
-      } else {
-        post_to_main(task);
-      }
+      post(steps[i].batched, [&seen, i] { seen.push_back(i); });
     });
     while (seen.size() <= static_cast<std::size_t>(i) && !timed_out) {
       g_main_context_iteration(nullptr, TRUE);
