@@ -3,16 +3,18 @@
 // (lcu_ws_node_client.mjs) are connected to the same fake League Client at the same time and
 // receive the same session events, one every few milliseconds, so that each event is read alone
 // as in a real champion select. So is a third client, the floor (lcu_ws_floor_client: read and
-// decrypt each frame, nothing more), which shows what a wake-up and a TLS read cost here alone.
+// decrypt each frame, nothing more), which shows what a wake-up and a TLS read cost here alone,
+// and a fourth, the transport (lcu_ws_transport_client: the program's own WebSocket client reading
+// frames and nothing more), which splits the program's cost into its transport and the rest.
 // Two kinds of event: every event changes the snapshot (the local player's pick intent flips),
 // and only the phase timer moves (nothing is published). For each kind and round, the CPU time of
 // all threads of each process (from /proc, schedstat) and its context switches are divided by the
 // events; the ratios to Node and to the floor are printed per round and as median with their
-// spread. Last, the program and Node sit idle with the connection open and their CPU and wake-ups
-// per second are printed.
-// Usage: lcu_ws_event_cost_bench <node> <fake.mjs> <lcu_ws_node_client.mjs> <lcu_ws_program_host>
-//          <lcu_ws_floor_client> <session fixture .json> <work dir> [events per kind] [rounds]
-//          [idle seconds]
+// spread, and the transport's cost to the floor's. Last, the program and Node sit idle with the
+// connection open and their CPU and wake-ups per second are printed. Usage: lcu_ws_event_cost_bench
+// <node> <fake.mjs> <lcu_ws_node_client.mjs> <lcu_ws_program_host>
+//          <lcu_ws_floor_client> <lcu_ws_transport_client> <session fixture .json> <work dir>
+//          [events per kind] [rounds] [idle seconds]
 #include <unistd.h>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
@@ -94,17 +96,18 @@ void print_spread(const char* label, const pb::Spread& s, const char* unit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 8) {
+  if (argc < 9) {
     std::cerr << "usage: lcu_ws_event_cost_bench <node> <fake.mjs> <node client .mjs> "
-                 "<program host> <floor client> <session.json> <work dir> [events] [rounds] "
-                 "[idle seconds]\n";
+                 "<program host> <floor client> <transport client> <session.json> <work dir> "
+                 "[events] [rounds] [idle seconds]\n";
     return 2;
   }
   const std::string node = argv[1], fake_script = argv[2], client_script = argv[3], host = argv[4],
-                    floor_client = argv[5], fixture = argv[6], work = argv[7];
-  const int events = argc > 8 ? std::stoi(argv[8]) : 3000;
-  const int rounds = argc > 9 ? std::stoi(argv[9]) : 3;
-  const int idle_seconds = argc > 10 ? std::stoi(argv[10]) : 30;
+                    floor_client = argv[5], transport_client = argv[6], fixture = argv[7],
+                    work = argv[8];
+  const int events = argc > 9 ? std::stoi(argv[9]) : 3000;
+  const int rounds = argc > 10 ? std::stoi(argv[10]) : 3;
+  const int idle_seconds = argc > 11 ? std::stoi(argv[11]) : 30;
   const bj::value draft = bj::parse(pb::read_file(fixture));
   const bj::value& session = draft.at("session");
 
@@ -131,12 +134,14 @@ int main(int argc, char** argv) {
   auto program = pb::spawn({host, ca, client_pid}, true);
   auto client = pb::spawn({node, client_script, port, token, ca}, true);
   auto floor = pb::spawn({floor_client, port, token, ca}, true);
-  if (!program || !client || !floor || client->read_line(30s) != "ready" ||
-      floor->read_line(30s) != "ready") {
-    std::cerr << "the program host, the Node.js client or the floor client did not start\n";
+  auto transport = pb::spawn({transport_client, port, token, ca}, true);
+  if (!program || !client || !floor || !transport || client->read_line(30s) != "ready" ||
+      floor->read_line(30s) != "ready" || transport->read_line(30s) != "ready") {
+    std::cerr << "the program host, the Node.js client, the floor client or the transport client "
+                 "did not start\n";
     return 1;
   }
-  // Both subscribed, and the program has published its hydrated snapshot.
+  // All subscribed, and the program has published its hydrated snapshot.
   bool connected = false;
   for (int i = 0; i < 300 && !connected; ++i) {
     std::this_thread::sleep_for(100ms);
@@ -144,10 +149,10 @@ int main(int argc, char** argv) {
     int subscribed = 0;
     for (const auto& c : ws.at("clients").as_array())
       if (c.at("subscriptions").as_array().size() == 3) ++subscribed;
-    connected = subscribed == 3 && counter(stats(*program), update_event) >= 1;
+    connected = subscribed == 4 && counter(stats(*program), update_event) >= 1;
   }
   if (!connected) {
-    std::cerr << "the program and the two clients did not all connect\n";
+    std::cerr << "the program and the three clients did not all connect\n";
     return 1;
   }
 
@@ -164,7 +169,7 @@ int main(int argc, char** argv) {
     const std::vector<bj::value>* docs;
     std::int64_t expected_updates;
     std::vector<double> ratio, floor_ratio, over_floor, native_us, node_us, floor_us, native_sw,
-        node_sw;
+        node_sw, transport_us, transport_over_floor;
   };
   Kind kinds[2] = {{"every event changes the snapshot", &changing, events},
                    {"only the phase timer moves     ", &timer_only, 0}};
@@ -179,30 +184,33 @@ int main(int argc, char** argv) {
       const auto updates_before = counter(stats(*program), update_event);
       const auto events_before = counter(stats(*client), "events");
       const auto floor_before = counter(stats(*floor), "events");
+      const auto transport_before = counter(stats(*transport), "events");
       std::this_thread::sleep_for(300ms);
       const auto p0 = pb::sample(program->pid), n0 = pb::sample(client->pid),
-                 f0 = pb::sample(floor->pid);
+                 f0 = pb::sample(floor->pid), t0 = pb::sample(transport->pid);
       if (!stream(control, *kind.docs, events)) {
         std::cerr << "the fake did not stream\n";
         return 1;
       }
       std::this_thread::sleep_for(300ms);
       const auto p1 = pb::sample(program->pid), n1 = pb::sample(client->pid),
-                 f1 = pb::sample(floor->pid);
+                 f1 = pb::sample(floor->pid), t1 = pb::sample(transport->pid);
       const auto updates = counter(stats(*program), update_event) - updates_before;
       const auto seen = counter(stats(*client), "events") - events_before;
       const auto floor_seen = counter(stats(*floor), "events") - floor_before;
+      const auto transport_seen = counter(stats(*transport), "events") - transport_before;
       if (updates != kind.expected_updates || seen != events || floor_seen != events ||
-          p0.threads != p1.threads) {
+          transport_seen != events || p0.threads != p1.threads) {
         std::printf(
-            "  round %d, %s: unsound: %lld updates published, %lld and %lld events seen "
-            "by Node and the floor, threads %s\n",
+            "  round %d, %s: unsound: %lld updates published, %lld, %lld and %lld events seen "
+            "by Node, the floor and the transport, threads %s\n",
             r + 1, kind.label, static_cast<long long>(updates), static_cast<long long>(seen),
-            static_cast<long long>(floor_seen), p0.threads == p1.threads ? "kept" : "changed");
+            static_cast<long long>(floor_seen), static_cast<long long>(transport_seen),
+            p0.threads == p1.threads ? "kept" : "changed");
         sound = false;
       }
       const Cost native = cost_between(p0, p1, events), js = cost_between(n0, n1, events),
-                 least = cost_between(f0, f1, events);
+                 least = cost_between(f0, f1, events), bare = cost_between(t0, t1, events);
       kind.ratio.push_back(native.cpu_us / js.cpu_us);
       kind.floor_ratio.push_back(least.cpu_us / js.cpu_us);
       kind.over_floor.push_back(native.cpu_us / least.cpu_us);
@@ -211,13 +219,16 @@ int main(int argc, char** argv) {
       kind.floor_us.push_back(least.cpu_us);
       kind.native_sw.push_back(native.switches);
       kind.node_sw.push_back(js.switches);
+      kind.transport_us.push_back(bare.cpu_us);
+      kind.transport_over_floor.push_back(bare.cpu_us / least.cpu_us);
       std::printf(
           "  round %d, %s: native %.1f us/event, node %.1f us/event, ratio native/node "
-          "%.2f (floor %.1f us/event, %.2f of node; native/floor %.2f); context switches/event "
-          "native %.2f (%.2f voluntary), node %.2f (%.2f voluntary)\n",
+          "%.2f (floor %.1f us/event, %.2f of node; native/floor %.2f; transport %.1f us/event, "
+          "%.2f of the floor); context switches/event native %.2f (%.2f voluntary), node %.2f "
+          "(%.2f voluntary)\n",
           r + 1, kind.label, native.cpu_us, js.cpu_us, native.cpu_us / js.cpu_us, least.cpu_us,
-          least.cpu_us / js.cpu_us, native.cpu_us / least.cpu_us, native.switches, native.voluntary,
-          js.switches, js.voluntary);
+          least.cpu_us / js.cpu_us, native.cpu_us / least.cpu_us, bare.cpu_us,
+          bare.cpu_us / least.cpu_us, native.switches, native.voluntary, js.switches, js.voluntary);
       std::fflush(stdout);
     }
   }
@@ -231,6 +242,8 @@ int main(int argc, char** argv) {
     print_spread(";\n      native us/event", pb::spread_of(kind.native_us), "");
     print_spread(", node us/event", pb::spread_of(kind.node_us), "");
     print_spread(", floor us/event", pb::spread_of(kind.floor_us), "");
+    print_spread(";\n      transport us/event", pb::spread_of(kind.transport_us), "");
+    print_spread(", transport/floor", pb::spread_of(kind.transport_over_floor), "x");
     print_spread(";\n      context switches/event native", pb::spread_of(kind.native_sw), "");
     print_spread(", node", pb::spread_of(kind.node_sw), "");
     std::printf("\n");
@@ -257,6 +270,7 @@ int main(int argc, char** argv) {
     idle("node  ", n0, n1);
   }
 
+  transport->stop();
   floor->stop();
   client->stop();
   program->stop();
