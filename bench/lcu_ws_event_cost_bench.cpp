@@ -11,8 +11,9 @@
 // all threads of each process (from /proc, schedstat) and its context switches are divided by the
 // events; the ratios to Node and to the floor are printed per round and as median with their
 // spread, and the transport's cost to the floor's. Last, the program and Node sit idle with the
-// connection open and their CPU and wake-ups per second are printed. Usage: lcu_ws_event_cost_bench
-// <node> <fake.mjs> <lcu_ws_node_client.mjs> <lcu_ws_program_host>
+// connection open and their CPU and wake-ups per second are printed.
+//
+// Usage: lcu_ws_event_cost_bench <node> <fake.mjs> <lcu_ws_node_client.mjs> <lcu_ws_program_host>
 //          <lcu_ws_floor_client> <lcu_ws_transport_client> <session fixture .json> <work dir>
 //          [events per kind] [rounds] [idle seconds]
 #include <unistd.h>
