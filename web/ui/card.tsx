@@ -1,13 +1,16 @@
 import type { ComponentProps } from "react";
 import { cn } from "./cn";
 
+// A card lies in the page's flow, over the page background or another card: nothing passes
+// beneath it, so a backdrop blur would show nothing of itself and only make the web view
+// composite the card's backdrop again on every frame. It keeps the stacking context the blur gave.
 export function Card({ className, size = "default", ...props }: ComponentProps<"div"> & { size?: "default" | "sm" }) {
   return (
     <div
       data-slot="card"
       data-size={size}
       className={cn(
-        "group/card flex flex-col gap-6 overflow-hidden rounded-3xl border border-glass-border bg-glass py-6 text-sm text-card-foreground shadow-glass backdrop-blur-glass data-[size=sm]:gap-4 data-[size=sm]:py-4 has-[>img:first-child]:pt-0",
+        "group/card flex flex-col gap-6 overflow-hidden rounded-3xl border border-glass-border bg-glass py-6 text-sm text-card-foreground shadow-glass isolate data-[size=sm]:gap-4 data-[size=sm]:py-4 has-[>img:first-child]:pt-0",
         className,
       )}
       {...props}
