@@ -1,6 +1,6 @@
 // The bans of both teams, with the ones the client gives no team for apart.
 import { Ban } from "lucide-react";
-import { Fragment } from "react";
+import { Fragment, memo } from "react";
 import { Card, CardContent } from "../../ui/card";
 import { ChampionImage } from "../../ui/game-images";
 
@@ -42,7 +42,7 @@ function BanGroup({ label, ids, nameOf }: { label: string; ids: readonly number[
   );
 }
 
-export function BannedChampionsCard({ banned, mine, theirs, nameOf }: BannedChampionsCardProps) {
+export const BannedChampionsCard = memo(function BannedChampionsCard({ banned, mine, theirs, nameOf }: BannedChampionsCardProps) {
   if (banned.length === 0) return null;
   const known = new Set([...mine, ...theirs]);
   const unknown = banned.filter((id) => !known.has(id));
@@ -66,4 +66,4 @@ export function BannedChampionsCard({ banned, mine, theirs, nameOf }: BannedCham
       </CardContent>
     </Card>
   );
-}
+});
