@@ -53,7 +53,10 @@ export const BannedChampionsCard = memo(function BannedChampionsCard({ banned, m
   if (unknown.length > 0) groups.push(["Team unknown", unknown]);
   return (
     <Card size="sm" role="region" aria-label="Banned champions" className="py-3">
-      <CardContent className="flex items-center gap-3 overflow-x-auto">
+      {/* Sideways only: the icons' box is a little taller than the row, and a row that scrolls by
+          those few pixels becomes a layer of its own that the card's rounded clip makes the web view
+          composite at great cost on every frame. */}
+      <CardContent className="flex items-center gap-3 overflow-x-auto overflow-y-hidden">
         <span className="flex shrink-0 items-center gap-1 text-sm font-medium">
           <Ban className="size-4" aria-hidden="true" /> Bans
         </span>
