@@ -45,6 +45,10 @@ void choose_web_view_environment() {
   choose("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1");
 }
 
+bool composites_in_software() {
+  return !has_render_node();
+}
+
 std::vector<std::string> environment_for_programs() {
   std::vector<std::string> out;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
