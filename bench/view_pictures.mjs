@@ -190,11 +190,15 @@ async function shoot(program, dir) {
     await session.waitFor(() => document.querySelector("[data-view=settings]") !== null, { what: "the settings view" });
     await atRestAndScrolled(h, "settings");
 
-    // Champion select: hovering, then locked in with the build shown.
+    // Champion select: the bans done and the player hovering, then locked in with the build shown.
     const league = h.fakes.league.control;
-    await league.setState({ phase: "ChampSelect", queueId: 420, session: champSelectSession(103) });
-    await session.waitFor(() => document.querySelector("[data-slot=champ-select-view]") !== null && document.querySelector('[aria-label="Champion matchups"]') !== null, {
-      what: "the champion-select view with the hovered champion",
+    const hovering = champSelectSession(103);
+    const bans = [238, 157, 122, 25, 89, 11, 134, 51, 1, 12];
+    hovering.actions[0].forEach((action, i) => Object.assign(action, { championId: bans[i], completed: true, isInProgress: false }));
+    hovering.bans = { ...hovering.bans, myTeamBans: bans.slice(0, 5), theirTeamBans: bans.slice(5) };
+    await league.setState({ phase: "ChampSelect", queueId: 420, session: hovering });
+    await session.waitFor(() => document.querySelector('[aria-label="Champion matchups"]') !== null && document.querySelector('[aria-label="Banned champions"]') !== null, {
+      what: "the champion-select view with the hovered champion and the bans",
     });
     await atRestAndScrolled(h, "champ-select");
     const { session: current } = await league.state();
