@@ -80,10 +80,12 @@ describe("the page under the release policy", () => {
           titleBar: blur(document.querySelector("[data-slot=title-bar]")),
           navBar: blur(document.querySelector("[data-slot=nav-bar]")),
           cards: [...new Set([...document.querySelectorAll("[data-slot=card]")].map(blur))],
+          // Fields and buttons in the page's flow and on the title bar.
+          controls: [...new Set([...document.querySelectorAll("[data-slot=history-buttons], [data-slot=option-select-trigger], input")].map(blur))],
           menu: blur(document.querySelector("[role=listbox]")),
         };
       });
-    expect(await blurs()).toStrictEqual({ titleBar: "blur(32px)", navBar: "none", cards: ["none"], menu: "missing" });
+    expect(await blurs()).toStrictEqual({ titleBar: "blur(32px)", navBar: "none", cards: ["none"], controls: ["none"], menu: "missing" });
 
     // Scrolled, the page passes beneath the navigation bar; a menu floats over the page.
     await page.evaluate(() => document.querySelector("[data-scroll-root]")!.scrollTo({ top: 200, behavior: "instant" }));
@@ -92,5 +94,8 @@ describe("the page under the release policy", () => {
     await page.getByRole("listbox").waitFor();
     await eventually(blurs, (b) => b.navBar === "blur(20px)" && b.menu === "blur(32px)", { what: "the bar and the menu blurred" });
     expect((await blurs()).cards).toStrictEqual(["none"]);
+  });
+
+    expect(bar).toStrictEqual({ scrolls: true, width: 6 });
   });
 });

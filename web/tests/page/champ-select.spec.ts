@@ -215,6 +215,9 @@ describe("the automatic import in champion select", () => {
       "Annie banned · Team unknown",
       "Darius banned · Team unknown",
     ]);
+    // The row scrolls sideways when it must, never up and down by the few pixels its icons stand out.
+    const row = bans.locator("[data-slot=card-content]");
+    expect(await row.evaluate((element) => ((element.scrollTop = 10), element.scrollTop))).toBe(0);
 
     await view.fake.emit("champ-select:update", draft({ championPickIntent: AHRI }));
     await page.getByText("Lock in to see the full build.").waitFor();
