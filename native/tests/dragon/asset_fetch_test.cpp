@@ -332,6 +332,31 @@ TEST_F(Images, DownloadsAreBoundedByTimeOutsAndABodyLimit) {
   }
 }
 
+// A body that comes a byte a second re-arms the inactivity time-out with each byte; only the
+// deadline of the whole download ends it, and the next request for the image downloads it.
+TEST_F(Images, ADeadlineEndsATricklingDownloadAndTheNextRequestFetchesIt) {
+  EXPECT_TRUE(download_limits.timeouts.request.has_value()) << "downloads have a deadline";
+  const std::string path = "/cdn/14.23.1/img/profileicon/29.png";
+  const std::string address = url(StaticService::ddragon, path);
+  const DownloadLimits short_deadline{.timeouts = {.connect = 5s, .request = 4s, .inactivity = 3s},
+                                      .body_limit = 1024};
+  override_path(path, {{"action", "trickle"},
+                       {"intervalMs", 1000},
+                       {"bodyText", std::string(20, 'x')},
+                       {"times", 1}});
+
+  auto cut = run(download_asset(client(), address, short_deadline));
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), "Failed to read asset bytes: request or response body error for url (" +
+                             address + "): request timed out after 4000 ms");
+
+  auto state = make_state("14.23.1", 1s);
+  auto fetched = get(*state, R"({"type":"ProfileIcon","icon_id":29})");
+  ASSERT_TRUE(fetched) << fetched.error();
+  EXPECT_EQ(requests(path), 2u);
+  EXPECT_EQ(read(*fetched), served(address));
+}
+
 TEST_F(Images, WriteFailureIsTheCommandsText) {
   write(cdragon_dir(root_), "a file where the mirror's area belongs");
   auto state = make_state();
