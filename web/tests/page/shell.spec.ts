@@ -222,6 +222,45 @@ describe("the settings view", () => {
     expect((await fake.calls("telemetry_set_enabled")).map((call) => call.args.enabled)).toStrictEqual([true, false, true]);
   });
 
+  it("tells of each change that cannot be saved, keeps it for the session and leaves the file as it was", async () => {
+    const refused = "store settings.json cannot be saved: create a temporary file: Read-only file system";
+    const before = { extra: 1, autoImport: { enabled: true, tier: "gold", region: "euw" } };
+    const { page, fake } = await open({ stores: { "settings.json": before }, refusingStores: { "settings.json": refused } });
+    // Every toast that appears, even one gone again before it is looked for.
+    await page.evaluate(() => {
+      const shown: string[] = [];
+      Object.assign(window, { __toastsShown: shown });
+      new MutationObserver((changes) => {
+        for (const change of changes) {
+          for (const node of change.addedNodes) {
+            if (!(node instanceof HTMLElement)) continue;
+            const toasts = node.matches("[data-sonner-toast]") ? [node] : [...node.querySelectorAll("[data-sonner-toast]")];
+            for (const toast of toasts) shown.push(toast.textContent ?? "");
+          }
+        }
+      }).observe(document.body, { childList: true, subtree: true });
+    });
+    const shown = () => page.evaluate(() => (window as unknown as { __toastsShown: string[] }).__toastsShown);
+    const toasts = (n: number) => eventually(shown, (list) => list.length >= n, { what: `${n} toasts` });
+    const checked = (name: string) => page.getByRole("switch", { name }).getAttribute("aria-checked");
+
+    await page.getByRole("link", { name: "Settings" }).click();
+    await page.getByRole("switch", { name: "Enable auto-import" }).click();
+    await toasts(1);
+    await page.getByRole("switch", { name: "Show build while hovering" }).click();
+    await toasts(2);
+    const told = `Couldn't save your settings${refused} — the change holds until PRAVIK closes.`;
+    expect(await shown()).toStrictEqual([told, told]);
+
+    await page.getByRole("link", { name: "Tier List" }).click();
+    await page.locator("[data-view=tierlist]").waitFor();
+    await page.getByRole("link", { name: "Settings" }).click();
+    expect(await checked("Enable auto-import")).toBe("false");
+    expect(await checked("Show build while hovering")).toBe("true");
+    expect(await fake.storeFile("settings.json")).toStrictEqual(before);
+    expect(await shown()).toHaveLength(2);
+  });
+
   it("with telemetry off from the start sends nothing until it is switched on", async () => {
     const { page, analytics } = await open({ stores: { "settings.json": { telemetry: { enabled: false } } } }, { analytics: true });
     await page.getByRole("link", { name: "Settings" }).click();
