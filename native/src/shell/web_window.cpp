@@ -390,7 +390,8 @@ void WebWindow::on_destroy(GtkWidget*, gpointer data) {
 void WebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                           gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
-  if (self->closing_) return;
+  // Once given up, the view is out of the window and stays so.
+  if (self->closing_ || !gtk_widget_get_parent(GTK_WIDGET(self->view_))) return;
   self->page_running_ = false;
   const char* why = termination_reason(reason);
   if (!self->restarts_.allow(RestartBudget::Clock::now())) {
