@@ -1,6 +1,8 @@
 // The tier list and the profile views in the real program, over the real native commands, against
 // the fake statistics service and the fake lookup proxy: the home view opens the saved current
-// account's profile, and the navigation bar's link opens the tier list.
+// account's profile, and the navigation bar's link opens the tier list. The program runs under a
+// POSIX locale, whose own number format has no digit grouping: the page's numbers are grouped
+// all the same.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -11,6 +13,7 @@ test("a profile and the tier list render from the fake lookup proxy and statisti
   let player;
   const harness = await startWindowHarness({
     fakes: ["stats", "proxy"],
+    env: { LANG: "C.UTF-8", LC_ALL: "C.UTF-8" },
     // The proxy's first player is the saved current account, so the home view opens its profile.
     prepare: async (fakes, { appData }) => {
       [player] = fakes.proxy.players;
@@ -61,11 +64,16 @@ test("a profile and the tier list render from the fake lookup proxy and statisti
   });
   assert.ok(shown > 10, `the fake's roster, got ${shown} rows`);
   const caption = await session.execute(() => document.querySelector("[data-slot=table-caption]")?.textContent ?? "");
-  assert.match(caption, /^[\d,.\s]+ games · avg win rate \d+\.\d{2}%$/);
+  assert.match(caption, /^\d{1,3}(,\d{3})+ games · avg win rate \d+\.\d{2}%$/);
   const first = await session.execute(() =>
     [...(document.querySelector("[data-slot=tierlist-row]")?.querySelectorAll("td") ?? [])].map((td) => td.textContent),
   );
   assert.equal(first[0], "1");
   assert.match(first[2], /^[SABCDE][+-]?$/);
   assert.match(first[4], /^\d+\.\d{2}%$/);
+  const games = await session.execute(() =>
+    [...document.querySelectorAll("[data-slot=tierlist-row]")].map((row) => row.querySelector("td:last-child")?.textContent ?? ""),
+  );
+  assert.ok(games.every((text) => /^\d{1,3}(,\d{3})*$/.test(text)), games.join(" "));
+  assert.ok(games.some((text) => text.includes(",")), games.join(" "));
 });

@@ -6,12 +6,13 @@ import type { ItemOption, OpponentBuildReply, StatsItem } from "../../../bridge/
 import { roleLabel } from "../../../filters/roles";
 import { cn } from "../../../ui/cn";
 import { ChampionImage, ItemImage } from "../../../ui/game-images";
+import { formatCount, formatFixed } from "../../../ui/number-format";
 import { Tooltip, TooltipContent, TooltipTrigger } from "../../../ui/tooltip";
 import { ItemRow } from "../../champion";
 import { OPTIONS_KEPT, SMALL_SAMPLE_GAMES, type EnemyItemChoice, type EnemyItemSlot } from "./aggregate-enemy-items";
 
-const count = (n: number) => n.toLocaleString();
-const oneDecimal = (n: unknown) => (typeof n === "number" && Number.isFinite(n) ? n.toFixed(1) : "—");
+const count = formatCount;
+const oneDecimal = (n: unknown) => (typeof n === "number" && Number.isFinite(n) ? formatFixed(n, 1) : "—");
 
 export function sampleLine(sample: EnemyItemChoice["samples"][number]): string {
   return (
