@@ -8,6 +8,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 import { startWindowHarness } from "./harness.mjs";
+import { matchRowFaults, resizeWindow, titleBarFaults } from "./layout.mjs";
 
 test("a profile and the tier list render from the fake lookup proxy and statistics service", async (t) => {
   let player;
@@ -56,6 +57,18 @@ test("a profile and the tier list render from the fake lookup proxy and statisti
   assert.ok(rows >= 1 && rows <= 10, `one page of matches at most, got ${rows}`);
   const own = await session.execute(() => document.querySelector("[data-slot=match-row] #participants .font-medium")?.textContent);
   assert.equal(own, player.gameName);
+
+  // At the window's smallest size and at half a 1920 screen, every part of a match row and of the
+  // title bar stays whole and apart.
+  for (const [width, height] of [
+    [860, 540],
+    [960, 720],
+  ]) {
+    await resizeWindow(session, width, height);
+    assert.deepEqual(await session.execute(matchRowFaults), [], `the match row at ${width} px`);
+    assert.deepEqual(await session.execute(titleBarFaults), [], `the title bar at ${width} px`);
+  }
+  await resizeWindow(session, 1080, 720);
 
   // The tier list through the navigation bar.
   await session.execute(() => document.querySelector('a[href="/tierlist"]')?.click());
