@@ -158,6 +158,9 @@ describe("the saved accounts", () => {
     const rows = page.locator("[data-slot=account-row]");
     await rows.first().waitFor();
     expect(await rows.allTextContents()).toStrictEqual(["Middle#T/1KR", "Newest#T/1EUW", "Oldest#T/1EUW"]);
+    // The region badges line up, whether the row has a remove button or not.
+    const badgeEnds = await rows.locator("[data-slot=badge]").evaluateAll((badges) => badges.map((b) => b.getBoundingClientRect().right));
+    expect(new Set(badgeEnds).size).toBe(1);
     await page.getByRole("button", { name: "Remove Oldest#T/1", exact: true }).click();
     expect(await rows.count()).toBe(2);
     expect(await page.getByRole("button", { name: "Remove Middle#T/1", exact: true }).count()).toBe(0);
