@@ -1,7 +1,8 @@
 // The champ-select view in the real window against the fake League Client walking through a
 // five-against-five ranked draft: with the automatic import on (the default), the player's
 // locked-in champion gets its rune page and its summoner spells written into the client without a
-// press, and the lock-in brings the build under the navigation bar.
+// press; the lock-in brings the build under the navigation bar; and once the game starts, the
+// import badge still says what was imported.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -136,4 +137,26 @@ test("entering champion select with automatic import on writes the rune page and
   assert.deepEqual(page.selectedPerkIds, perks);
   assert.equal(state.currentPageId, page.id);
   assert.deepEqual([localMember(state).spell1Id, localMember(state).spell2Id], [other, 4]);
+
+  // The game starts: the view stays, and its badge still tells what was imported in that
+  // champion select; nothing is written again.
+  const written = (await league.log({ kind: "http" })).filter((entry) => entry.method !== "GET").length;
+  for (const [phase, label] of [
+    ["GameStart", "Loading"],
+    ["InProgress", "In Game"],
+  ]) {
+    await league.setState({ session: null, phase });
+    await session.waitFor((text) => document.querySelector("[data-slot=live-status]")?.textContent === text, {
+      what: `the ${phase} phase in the title bar`,
+      args: [label],
+    });
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    const badge = await session.execute(() => {
+      const element = document.querySelector("[data-view=champ-select] [data-slot=import-status]");
+      return element ? [element.getAttribute("aria-label"), element.getAttribute("title")] : null;
+    });
+    assert.deepEqual(badge, ["Runes and summoner spells: Imported", "Runes: Imported.\nSummoner spells: Imported."], phase);
+  }
+  const after = (await league.log({ kind: "http" })).filter((entry) => entry.method !== "GET").length;
+  assert.equal(after, written);
 });
