@@ -32,7 +32,8 @@ export const MatchRow = memo(function MatchRow({ match, player, region, queueNam
       data-slot="match-row"
       data-result={player.win ? "win" : "loss"}
       className={cn(
-        "flex-row flex-wrap items-center gap-x-2.5 gap-y-3 bg-linear-to-r to-transparent px-4 data-[size=sm]:gap-x-2.5 data-[size=sm]:gap-y-3",
+        // The gaps under the small card's own attribute, which sets its default gap.
+        "flex-row flex-wrap items-center bg-linear-to-r to-transparent px-4 data-[size=sm]:gap-x-2.5 data-[size=sm]:gap-y-3",
         player.win ? "from-emerald-500/20" : "from-rose-500/20",
       )}
     >
