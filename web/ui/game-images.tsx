@@ -1,7 +1,7 @@
 // Pictures of game-data ids. Each asks the image resolver for one descriptor and shows a
 // placeholder with the same classes until the URL arrives (and for good when there is nothing to
 // ask for or the request fails). With `tooltip` and a known name the picture gets a tooltip;
-// without it the name is its hover title.
+// without it the name is its hover title, unless the picture lies inside a styled tooltip.
 import { useQuery } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 import { useAsset } from "../bridge/assets";
@@ -13,10 +13,11 @@ import { cn } from "./cn";
 import { ItemTooltipCard } from "./item-tooltip-card";
 import { RichTooltip } from "./rich-tooltip";
 import { STAT_MOD_ICON_PATHS } from "./stat-mods";
-import { Tooltip, TooltipContent, TooltipTrigger } from "./tooltip";
+import { Tooltip, TooltipContent, TooltipTrigger, useInsideTooltip } from "./tooltip";
 
 export function ImagePlaceholder({ title, className }: { title?: string | undefined; className?: string }) {
-  return <div data-slot="image-placeholder" title={title} className={cn("bg-muted", className)} />;
+  const inside = useInsideTooltip();
+  return <div data-slot="image-placeholder" title={inside ? undefined : title} className={cn("bg-muted", className)} />;
 }
 
 interface PictureProps {
@@ -30,12 +31,13 @@ interface PictureProps {
 
 function Picture({ asset, name, className, tooltip, imageClassName }: PictureProps) {
   const url = useAsset(asset);
+  const inside = useInsideTooltip();
   if (!url) return <ImagePlaceholder title={name} className={className} />;
   const picture = (
     <img
       src={url}
       alt={name ?? ""}
-      title={tooltip ? undefined : name}
+      title={tooltip || inside ? undefined : name}
       className={cn(className, imageClassName)}
       draggable={false}
     />
@@ -56,6 +58,7 @@ export interface ChampionImageProps {
 // The icon is scaled to 115% inside a clipping box, so that its frame is cut away.
 export function ChampionImage({ championId, name, className, tooltip = false }: ChampionImageProps) {
   const url = useAsset({ type: "CdChampionIcon", champion_id: championId });
+  const inside = useInsideTooltip();
   const box = cn("size-14 rounded-full", className);
   if (!url) return <ImagePlaceholder title={name} className={box} />;
   const picture = (
@@ -63,7 +66,7 @@ export function ChampionImage({ championId, name, className, tooltip = false }: 
       <img
         src={url}
         alt={name ?? ""}
-        title={tooltip ? undefined : name}
+        title={tooltip || inside ? undefined : name}
         className="size-full scale-[1.15] object-cover"
         draggable={false}
       />
