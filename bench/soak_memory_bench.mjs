@@ -79,12 +79,11 @@ try {
   };
 
   console.log(`memory over ${ROUNDS} champion selects (PSS of the whole process tree, settled in the lobby; a step every ${STEP_MS} ms)`);
-  const first = await measure().then(async () => {
-    while (done < FIRST) await round();
-    // Only the champion-select view asks for the champion's page: the walk reached it.
-    await requested(services.stats, "/champion/", "showed the champion-select view");
-    return measure();
-  });
+  await measure();
+  while (done < FIRST) await round();
+  // Only the champion-select view asks for the champion's page: the walk reached it.
+  await requested(services.stats, "/champion/", "showed the champion-select view");
+  const first = await measure();
   let last = first;
   while (done < ROUNDS) {
     await round();
