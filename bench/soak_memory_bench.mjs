@@ -4,7 +4,10 @@
 // reads (static data, statistics, the player lookup proxy, analytics), with the client's account
 // saved so that the home view opens its profile. After the first rounds and again after many, the
 // draft pauses in the lobby and the tree's PSS is measured once it has settled; what grows between
-// the two is what champion selects leave behind. Each measurement is printed as it is taken.
+// the two is what champion selects leave behind. Each measurement is printed as it is taken, with
+// the web page's JavaScript heap as the engine's own log tells it (JSC_logGC): its size after the
+// latest collection and its live size after the latest full one, so that a figure can be read as
+// garbage the engine has not yet collected or as memory kept.
 // Usage: node soak_memory_bench.mjs <pravik> [rounds] [first mark] [step ms] [every]
 //   rounds: champion selects in all (100); first mark: the round of the first figure (10);
 //   step ms: the pace of the draft (150; the player's turn waits five steps for a hover, and the
@@ -47,15 +50,41 @@ let app = null;
 const started = Date.now();
 const minutes = () => ((Date.now() - started) / 60_000).toFixed(1);
 const mib = (bytes) => `${(bytes / MiB).toFixed(1)} MiB`;
+// The engine's log of every collection, per heap (the page's is the largest; the program's own
+// process has a small one): the size after the latest collection and after the latest full one.
+const heaps = new Map();
+function readGcLog(stream) {
+  let text = "";
+  const started = new Map();
+  stream.setEncoding("utf8");
+  stream.on("data", (chunk) => {
+    text += chunk;
+    // Lines of two processes may interleave, so the scan is by pattern, not by line.
+    for (const m of text.matchAll(/GC<(0x[0-9a-f]+)>: START \w+ \d+kb => (\w+)/g)) started.set(m[1], m[2]);
+    for (const m of text.matchAll(/GC<(0x[0-9a-f]+)>: [^\]]*?=> (\d+)kb, p=/g)) {
+      const heap = heaps.get(m[1]) ?? { after: 0, full: 0 };
+      heap.after = Number(m[2]) * 1024;
+      if (started.get(m[1]) === "FullCollection") heap.full = heap.after;
+      heaps.set(m[1], heap);
+    }
+    text = text.slice(Math.max(0, text.lastIndexOf("\n") + 1));
+  });
+}
+const pageHeap = () => [...heaps.values()].reduce((a, b) => (b.after > (a?.after ?? -1) ? b : a), undefined);
+
 const line = (label, r) =>
   `${label.padEnd(26)} ${mib(r.total).padStart(10)}  (anonymous ${mib(r.anon)}; ${[...r.byName].map(([n, b]) => `${n} ${mib(b)}`).join(", ")})`;
 
 try {
   const league = await services.startLeague();
   app = spawn(program, [], {
-    env: { ...process.env, ...services.env, HOME: dirs.home, XDG_DATA_HOME: dirs.data, XDG_CACHE_HOME: dirs.cache, XDG_CONFIG_HOME: dirs.config },
-    stdio: ["ignore", "ignore", "ignore"],
+    env: {
+      ...process.env, ...services.env, JSC_logGC: "1",
+      HOME: dirs.home, XDG_DATA_HOME: dirs.data, XDG_CACHE_HOME: dirs.cache, XDG_CONFIG_HOME: dirs.config,
+    },
+    stdio: ["ignore", "ignore", "pipe"],
   });
+  readGcLog(app.stderr);
   await programSubscribed(league);
   await requested(league, "/lol-summoner/v1/current-summoner", "asked the client for its account");
   await sleep(3000);
@@ -74,7 +103,9 @@ try {
   };
   const measure = async () => {
     const figure = await settle(app.pid);
-    console.log(line(`after ${done} champion selects`, figure) + `  [${minutes()} min]`);
+    const heap = pageHeap();
+    const js = heap ? `; JavaScript heap ${mib(heap.after)}, live ${mib(heap.full)} after its last full collection` : "";
+    console.log(line(`after ${done} champion selects`, figure) + `${js}  [${minutes()} min]`);
     return figure;
   };
 
