@@ -1,9 +1,11 @@
 // Pictures of game-data ids. Each asks the image resolver for one descriptor and shows a
 // placeholder with the same classes until the URL arrives (and for good when there is nothing to
 // ask for or the request fails). With `tooltip` and a known name the picture gets a tooltip;
-// without it the name is its hover title, unless the picture lies inside a styled tooltip.
+// without it the name is its hover title, unless the picture lies inside a styled tooltip. Each is
+// memoised on its (plain) properties: views hold dozens of them, tooltip and all, and re-render for
+// every champion-select event.
 import { useQuery } from "@tanstack/react-query";
-import type { ReactNode } from "react";
+import { memo, type ReactNode } from "react";
 import { useAsset } from "../bridge/assets";
 import { itemsQuery } from "../bridge/queries/items";
 import { useRunes } from "../bridge/queries/runes";
@@ -56,7 +58,7 @@ export interface ChampionImageProps {
 }
 
 // The icon is scaled to 115% inside a clipping box, so that its frame is cut away.
-export function ChampionImage({ championId, name, className, tooltip = false }: ChampionImageProps) {
+export const ChampionImage = memo(function ChampionImage({ championId, name, className, tooltip = false }: ChampionImageProps) {
   const url = useAsset({ type: "CdChampionIcon", champion_id: championId });
   const inside = useInsideTooltip();
   const box = cn("size-14 rounded-full", className);
@@ -74,7 +76,7 @@ export function ChampionImage({ championId, name, className, tooltip = false }: 
   );
   const wrap = tooltip ? richTooltip(name) : undefined;
   return wrap ? wrap(picture) : picture;
-}
+});
 
 export interface ItemImageProps {
   itemId: number;
@@ -83,7 +85,7 @@ export interface ItemImageProps {
   tooltip?: boolean;
 }
 
-export function ItemImage({ itemId, name, className, tooltip = false }: ItemImageProps) {
+export const ItemImage = memo(function ItemImage({ itemId, name, className, tooltip = false }: ItemImageProps) {
   const items = useQuery({ ...itemsQuery(), enabled: tooltip });
   const item = tooltip ? items.data?.get(itemId) : undefined;
   const shown = item?.name ?? name;
@@ -107,7 +109,7 @@ export function ItemImage({ itemId, name, className, tooltip = false }: ItemImag
       tooltip={wrap}
     />
   );
-}
+});
 
 export interface SummonerSpellImageProps {
   spellId: number;
@@ -116,7 +118,7 @@ export interface SummonerSpellImageProps {
   tooltip?: boolean;
 }
 
-export function SummonerSpellImage({ spellId, name, className, tooltip = false }: SummonerSpellImageProps) {
+export const SummonerSpellImage = memo(function SummonerSpellImage({ spellId, name, className, tooltip = false }: SummonerSpellImageProps) {
   const spell = useSummonerSpells().data?.get(spellId);
   const shown = name ?? spell?.name;
   return (
@@ -127,7 +129,7 @@ export function SummonerSpellImage({ spellId, name, className, tooltip = false }
       tooltip={tooltip ? richTooltip(shown, spell?.description) : undefined}
     />
   );
-}
+});
 
 export interface RuneImageProps {
   runeId: number;
@@ -136,7 +138,7 @@ export interface RuneImageProps {
   tooltip?: boolean;
 }
 
-export function RuneImage({ runeId, name, className, tooltip = false }: RuneImageProps) {
+export const RuneImage = memo(function RuneImage({ runeId, name, className, tooltip = false }: RuneImageProps) {
   const rune = useRunes().data?.get(runeId);
   const shown = name ?? rune?.name;
   return (
@@ -147,7 +149,7 @@ export function RuneImage({ runeId, name, className, tooltip = false }: RuneImag
       tooltip={tooltip ? richTooltip(shown, rune?.longDesc ?? rune?.shortDesc) : undefined}
     />
   );
-}
+});
 
 export interface GameAssetImageProps {
   path: string | undefined;
@@ -156,7 +158,7 @@ export interface GameAssetImageProps {
   className?: string;
 }
 
-export function GameAssetImage({ path, alt, title, className }: GameAssetImageProps) {
+export const GameAssetImage = memo(function GameAssetImage({ path, alt, title, className }: GameAssetImageProps) {
   return (
     <Picture
       asset={path ? { type: "CdGameAsset", path } : undefined}
@@ -164,7 +166,7 @@ export function GameAssetImage({ path, alt, title, className }: GameAssetImagePr
       className={cn("object-contain", className)}
     />
   );
-}
+});
 
 export interface StatModImageProps {
   modId: number;
@@ -172,7 +174,7 @@ export interface StatModImageProps {
   className?: string;
 }
 
-export function StatModImage({ modId, name, className }: StatModImageProps) {
+export const StatModImage = memo(function StatModImage({ modId, name, className }: StatModImageProps) {
   return (
     <GameAssetImage
       path={STAT_MOD_ICON_PATHS[modId]}
@@ -180,4 +182,4 @@ export function StatModImage({ modId, name, className }: StatModImageProps) {
       className={cn("size-7 rounded-full", className)}
     />
   );
-}
+});

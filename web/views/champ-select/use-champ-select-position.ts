@@ -1,6 +1,6 @@
 // The lane filter of the champ-select view: the client's assigned position, which the player may
 // override until the queue, game mode, cell or assigned position changes.
-import { useState } from "react";
+import { useCallback, useState } from "react";
 import { positionOf } from "../../bridge/snapshot";
 import type { ChampSelectSnapshot, LaneFilterId } from "../../bridge/types";
 
@@ -19,5 +19,7 @@ export function useResettable<T>(initial: T, basis: string): [T, (value: T) => v
     current = { basis, value: initial };
     setState(current);
   }
-  return [current.value, (value) => setState({ basis, value })];
+  // The same setter while the basis holds, so that memoised filters skip the view's re-renders.
+  const set = useCallback((value: T) => setState({ basis, value }), [basis]);
+  return [current.value, set];
 }
