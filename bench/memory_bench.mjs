@@ -20,7 +20,7 @@ import os from "node:os";
 import path from "node:path";
 import { pageScript, servePage } from "./page_server.mjs";
 import { champSelectSession, programSubscribed, requested, startServices } from "./program_fakes.mjs";
-import { MiB, killTree, pss, sleep } from "./proc_tree.mjs";
+import { MiB, killTree, pss, settle, sleep } from "./proc_tree.mjs";
 
 const [
   program,
@@ -32,28 +32,6 @@ const [
 if (!program || !dist) {
   console.error("usage: node memory_bench.mjs <pravik> <dist dir> [page-test dir] [chromium] [minibrowser]");
   process.exit(2);
-}
-
-// Once `ready` holds, waits a warm-up, then samples once a second until the figure moves less than
-// 1% over three samples (at most 60 s), and answers the median of five more.
-async function settle(root, ready) {
-  for (let i = 0; i < 600 && !ready(); i++) await sleep(100);
-  if (!ready()) throw new Error(`process ${root} never showed the page`);
-  await sleep(8000);
-  const recent = [];
-  for (let i = 0; i < 60; i++) {
-    await sleep(1000);
-    recent.push(pss(root).total);
-    if (recent.length > 3) recent.shift();
-    if (recent.length === 3 && Math.max(...recent) - Math.min(...recent) < 0.01 * Math.max(...recent)) break;
-  }
-  const samples = [];
-  for (let i = 0; i < 5; i++) {
-    samples.push(pss(root));
-    await sleep(500);
-  }
-  samples.sort((a, b) => a.total - b.total);
-  return samples[2];
 }
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "pravik-memory-"));

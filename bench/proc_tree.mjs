@@ -66,6 +66,29 @@ export function pss(root) {
   return { total, anon, byName };
 }
 
+// The PSS of a process tree once it has settled: once `ready` holds, waits a warm-up, then samples
+// once a second until the figure moves less than 1% over three samples (at most 60 s), and
+// answers the median of five more.
+export async function settle(root, ready = () => true, { warmupMs = 8000 } = {}) {
+  for (let i = 0; i < 600 && !ready(); i++) await sleep(100);
+  if (!ready()) throw new Error(`process ${root} never showed the page`);
+  await sleep(warmupMs);
+  const recent = [];
+  for (let i = 0; i < 60; i++) {
+    await sleep(1000);
+    recent.push(pss(root).total);
+    if (recent.length > 3) recent.shift();
+    if (recent.length === 3 && Math.max(...recent) - Math.min(...recent) < 0.01 * Math.max(...recent)) break;
+  }
+  const samples = [];
+  for (let i = 0; i < 5; i++) {
+    samples.push(pss(root));
+    await sleep(500);
+  }
+  samples.sort((a, b) => a.total - b.total);
+  return samples[2];
+}
+
 // CPU time (user + system, all threads) of every process of the tree, in seconds, by pid, so
 // that a process that ends between two samples is not counted as negative time.
 export function cpuByPid(root) {

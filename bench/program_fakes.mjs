@@ -1,6 +1,7 @@
 // The fakes a whole-program benchmark runs the program against (native/tests/fakes), and the
-// program's settings pointing at them: the static-data and statistics services from the start,
-// the League client when the benchmark wants it (the program finds it in the process table).
+// program's settings pointing at them: the static-data and statistics services from the start
+// (with `proxy` and `analytics`, the player lookup proxy and the analytics host too), the League client when the benchmark wants it (the
+// program finds it in the process table).
 import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
@@ -11,13 +12,23 @@ const fakesDir = path.join(here, "../native/tests/fakes");
 const { ensurePki, startFake } = await import(path.join(fakesDir, "lib/index.mjs"));
 const { draftSession } = await import(path.join(fakesDir, "data/league.mjs"));
 
-export async function startServices(work) {
+export async function startServices(work, { proxy = false, analytics = false, maxSeconds = 900 } = {}) {
   const pki = ensurePki(path.join(work, "pki"));
   const apiKey = crypto.randomBytes(32).toString("hex");
-  const common = { pkiDir: pki.dir, maxSeconds: 900 };
-  const [st, stats] = await Promise.all([startFake("static", common), startFake("stats", { ...common, apiKey })]);
-  const started = [st, stats];
+  // The program takes only a project key of this form.
+  const alnum = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const projectKey = `phc_${Array.from(crypto.randomBytes(44), (b) => alnum[b % alnum.length]).join("")}`;
+  const common = { pkiDir: pki.dir, maxSeconds };
+  const [st, stats, lookup, ingest] = await Promise.all([
+    startFake("static", common),
+    startFake("stats", { ...common, apiKey }),
+    proxy ? startFake("proxy", { ...common, apiKey }) : null,
+    analytics ? startFake("analytics", { ...common, projectKey }) : null,
+  ]);
+  const started = [st, stats, lookup, ingest].filter(Boolean);
   const env = {
+    ...(lookup ? { PROXY_BASE_URL: lookup.origin, PROXY_API_KEY: apiKey } : {}),
+    ...(ingest ? { ANALYTICS_HOST: ingest.origin, ANALYTICS_PROJECT_KEY: projectKey } : {}),
     SSL_CERT_FILE: pki.caFile,
     LCU_ROOT_CERT: fs.readFileSync(pki.lcuCaFile, "utf8"),
     STATS_BASE_URL: stats.origin,

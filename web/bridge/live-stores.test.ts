@@ -1,8 +1,9 @@
+import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { FakeControl } from "../tests/fake-bridge/fake-bridge";
 import { installFakeBridge, recordTelemetry, removeFakeBridge, type TelemetryRecord } from "../tests/fake-bridge/install";
-import { createChampSelectStore, createLcuStatusStore, type LiveStore } from "./live-stores";
-import { IDLE_SNAPSHOT } from "./snapshot";
+import { createChampSelectStore, createLcuStatusStore, useChampSelectValue, type LiveStore } from "./live-stores";
+import { IDLE_SNAPSHOT, isLivePhase } from "./snapshot";
 import type { ChampSelectSnapshot } from "./types";
 
 let telemetry: TelemetryRecord;
@@ -138,5 +139,32 @@ describe("the champion-select store", () => {
     await started(fake);
     for (const phase of phases) fake.emit("champ-select:update", { ...champSelect, phase });
     expect(events()).toStrictEqual(sent);
+  });
+
+  it("re-renders a reader of one value only when that value changes", async () => {
+    const fake = installFakeBridge({ answers: { lcu_get_champ_select_snapshot: { deferred: true } } });
+    const store = createChampSelectStore();
+    let renders = 0;
+    const { result } = renderHook(() => {
+      renders += 1;
+      return useChampSelectValue(isLivePhase, store);
+    });
+    await act(settle);
+    const before = renders;
+    const changes = [
+      { ...champSelect, championPickIntent: 103 },
+      { ...champSelect, championPickIntent: 1 },
+      { ...champSelect, championId: 1, pickLockedIn: true },
+      { ...champSelect, phase: "InProgress" },
+    ];
+    act(() => {
+      for (const snapshot of changes) fake.emit("champ-select:update", snapshot);
+    });
+    expect(result.current).toBe(true);
+    act(() => void fake.emit("champ-select:update", { ...champSelect, championPickIntent: 12 }));
+    act(() => void fake.emit("champ-select:update", IDLE_SNAPSHOT));
+    expect(result.current).toBe(false);
+    // Once into the live phases and once out: none for the picks, the hovers or a live phase's change.
+    expect(renders - before).toBe(2);
   });
 });

@@ -116,3 +116,14 @@ export function useLcuConnected(store: LiveStore<boolean> = lcuStatusStore): boo
 export function useChampSelect(store: LiveStore<ChampSelectSnapshot> = champSelectStore): ChampSelectSnapshot {
   return useSyncExternalStore(store.subscribe, store.get);
 }
+
+// One value read from the snapshot, re-rendering its caller only when that value changes: the
+// frame of the page needs the phase alone, and re-rendering every view below it for each event
+// of a champion select costs a commit of the whole page (and its garbage) per event. The value is
+// compared with Object.is, so `select` answers a primitive.
+export function useChampSelectValue<T extends string | number | boolean>(
+  select: (snapshot: ChampSelectSnapshot) => T,
+  store: LiveStore<ChampSelectSnapshot> = champSelectStore,
+): T {
+  return useSyncExternalStore(store.subscribe, () => select(store.get()));
+}

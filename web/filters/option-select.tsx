@@ -1,5 +1,6 @@
 import * as SelectPrimitive from "@radix-ui/react-select";
 import { Check, ChevronDown } from "lucide-react";
+import { memo } from "react";
 import type { BuildMode } from "../bridge/types";
 import { cn } from "../ui/cn";
 import { BUILD_MODES, RANK_OPTIONS, REGION_OPTIONS, ROLE_OPTIONS, type FilterOption, type RankId, type RegionId, type RoleOptionId } from "./options";
@@ -12,7 +13,7 @@ export interface OptionSelectProps<Id extends string> {
   className?: string;
 }
 
-export function OptionSelect<Id extends string>({ value, onChange, options, label, className }: OptionSelectProps<Id>) {
+function OptionSelectImpl<Id extends string>({ value, onChange, options, label, className }: OptionSelectProps<Id>) {
   const anyIcon = options.some((option) => option.icon);
   const iconSlot = (option: FilterOption<Id>) => {
     if (!anyIcon) return null;
@@ -65,6 +66,10 @@ export function OptionSelect<Id extends string>({ value, onChange, options, labe
     </SelectPrimitive.Root>
   );
 }
+
+// Memoised: a closed select still renders every option (the shown value is read from them), and
+// the views around it re-render for every champion-select event.
+export const OptionSelect = memo(OptionSelectImpl) as typeof OptionSelectImpl;
 
 type SelectProps<Id extends string> = Omit<OptionSelectProps<Id>, "options" | "label">;
 

@@ -66,6 +66,39 @@ describe("a stored value", () => {
   });
 });
 
+describe("a change that cannot be saved", () => {
+  const REFUSED = "store settings.json cannot be saved: create a temporary file: Read-only file system";
+
+  it("is told once per failing save, holds for the session and leaves the file as it was", async () => {
+    const before = { autoImport: { enabled: true, tier: "gold", region: "euw" }, other: 1 };
+    const fake = installFakeBridge({ stores: { "settings.json": before }, refusingStores: { "settings.json": REFUSED } });
+    const told: unknown[] = [];
+    const { preferences, runeOverrides } = createPersistence(undefined, (error) => told.push(error));
+
+    await expect(preferences.autoImport.update((value) => ({ ...value, enabled: false }))).rejects.toBe(REFUSED);
+    expect(told).toStrictEqual([REFUSED]);
+    expect(preferences.autoImport.get()).toStrictEqual({ enabled: false, tier: "gold", region: "euw" });
+    await expect(runeOverrides.set({})).rejects.toBe(REFUSED);
+    expect(told).toStrictEqual([REFUSED, REFUSED]);
+    expect(fake.storeFile("settings.json")).toStrictEqual(before);
+
+    // The page loaded again in the same run reads the change from the open store.
+    const reloaded = createPersistence(undefined, (error) => told.push(error));
+    await reloaded.preferences.autoImport.hydration;
+    expect(reloaded.preferences.autoImport.get().enabled).toBe(false);
+
+    // Once the disk takes writes again, the next change saves everything that waited.
+    fake.refuseStoreWrites("settings.json", null);
+    await preferences.autoImport.update((value) => ({ ...value, tier: "diamond" }));
+    expect(told).toHaveLength(2);
+    expect(fake.storeFile("settings.json")).toStrictEqual({
+      autoImport: { enabled: false, tier: "diamond", region: "euw" },
+      other: 1,
+      runeOverrides: {},
+    });
+  });
+});
+
 describe("the preferences", () => {
   it("lay the stored fields over the defaults and keep what the page does not know", async () => {
     const fake = installFakeBridge({

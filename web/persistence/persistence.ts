@@ -7,7 +7,8 @@ import { readRecentSearches, RECENT_SEARCHES_KEY, type RecentSearch } from "./re
 import { readRuneOverrides, RUNE_OVERRIDES_KEY, type RuneOverrides } from "./rune-overrides";
 import { createSavedAccounts, type SavedAccounts } from "./saved-accounts";
 import { openStoreFiles, type StoreFiles } from "./store-files";
-import { createStoredValue, type StoredValue } from "./stored-value";
+import { toastSaveFailure } from "./save-failures";
+import { createStoredValue, type StoredValue, type WriteFailureListener } from "./stored-value";
 
 export type PreferenceValues = { readonly [K in PreferenceKey]: StoredValue<Preferences[K]> };
 
@@ -18,25 +19,30 @@ export interface Persistence extends StoreFiles {
   savedAccounts: SavedAccounts;
 }
 
-function preference<K extends PreferenceKey>(store: Promise<Store>, key: K): StoredValue<Preferences[K]> {
+function preference<K extends PreferenceKey>(
+  store: Promise<Store>,
+  key: K,
+  onWriteFailure: WriteFailureListener,
+): StoredValue<Preferences[K]> {
   const defaults = { ...PREFERENCE_DEFAULTS[key] } as Preferences[K];
-  return createStoredValue(store, key, defaults, (initial, stored) => readPreference(key, initial, stored));
+  return createStoredValue(store, key, defaults, (initial, stored) => readPreference(key, initial, stored), onWriteFailure);
 }
 
-export function createPersistence(files: StoreFiles = openStoreFiles()): Persistence {
+// A change of "settings.json" that cannot be saved is shown to the player (a toast by default).
+export function createPersistence(files: StoreFiles = openStoreFiles(), onWriteFailure: WriteFailureListener = toastSaveFailure): Persistence {
   const store = files.settingsStore;
   return {
     ...files,
     preferences: {
-      autoImport: preference(store, "autoImport"),
-      autoUpdate: preference(store, "autoUpdate"),
-      telemetry: preference(store, "telemetry"),
-      debug: preference(store, "debug"),
-      pickSuggestions: preference(store, "pickSuggestions"),
-      champSelect: preference(store, "champSelect"),
+      autoImport: preference(store, "autoImport", onWriteFailure),
+      autoUpdate: preference(store, "autoUpdate", onWriteFailure),
+      telemetry: preference(store, "telemetry", onWriteFailure),
+      debug: preference(store, "debug", onWriteFailure),
+      pickSuggestions: preference(store, "pickSuggestions", onWriteFailure),
+      champSelect: preference(store, "champSelect", onWriteFailure),
     },
-    recentSearches: createStoredValue<RecentSearch[]>(store, RECENT_SEARCHES_KEY, [], readRecentSearches),
-    runeOverrides: createStoredValue<RuneOverrides>(store, RUNE_OVERRIDES_KEY, {}, readRuneOverrides),
+    recentSearches: createStoredValue<RecentSearch[]>(store, RECENT_SEARCHES_KEY, [], readRecentSearches, onWriteFailure),
+    runeOverrides: createStoredValue<RuneOverrides>(store, RUNE_OVERRIDES_KEY, {}, readRuneOverrides, onWriteFailure),
     savedAccounts: createSavedAccounts(files.accountsStore),
   };
 }

@@ -1,14 +1,17 @@
 // One key of a store file mirrored in memory. The key is read once in the background; every
 // change waits for that read, so a change made before the file was read lands on top of the
-// stored value instead of being overwritten by it.
+// stored value instead of being overwritten by it. Each change is saved at once rather than left
+// to the store's autosave, which tells nobody when it fails: a change that cannot be written
+// stays in memory for the rest of the run, and whoever made the stored value hears of it.
 import { useSyncExternalStore } from "react";
 import type { Json } from "../bridge/commands";
 import type { Store } from "../bridge/plugins/store";
 
 export interface StoredValue<T> {
   get(): T;
-  // Resolves once the value is written under its key; a failed write rejects (and, when the
-  // caller does not wait, reaches the page's global capture of unhandled failures).
+  // Resolves once the value is saved under its key; a failed write rejects (and, when the caller
+  // does not wait, reaches the page's global capture of unhandled failures). Either way the value
+  // in memory is the new one.
   set(value: T): Promise<void>;
   update(change: (current: T) => T): Promise<void>;
   readonly hydration: Promise<void>;
@@ -21,7 +24,16 @@ export interface StoredValue<T> {
 // Reading never writes: the file keeps what it holds until the page changes the key.
 export type Merge<T> = (initial: T, stored: Json) => T | undefined;
 
-export function createStoredValue<T>(store: Promise<Store>, key: string, initial: T, merge: Merge<T>): StoredValue<T> {
+// Told of every write that fails, once per failing save, before the change's promise rejects.
+export type WriteFailureListener = (error: unknown) => void;
+
+export function createStoredValue<T>(
+  store: Promise<Store>,
+  key: string,
+  initial: T,
+  merge: Merge<T>,
+  onWriteFailure?: WriteFailureListener,
+): StoredValue<T> {
   let current = initial;
   const subscribers = new Set<() => void>();
   const listeners = new Set<(value: T) => void>();
@@ -50,7 +62,14 @@ export function createStoredValue<T>(store: Promise<Store>, key: string, initial
     if (Object.is(value, current)) return;
     current = value;
     tell();
-    await (await store).set(key, value as Json);
+    try {
+      const file = await store;
+      await file.set(key, value as Json);
+      await file.save();
+    } catch (error) {
+      onWriteFailure?.(error);
+      throw error;
+    }
   };
 
   return {

@@ -75,19 +75,22 @@ export function AccountRow({ account, isCurrent, onSelect, onRemove }: AccountRo
         <span className="text-muted-foreground">#{account.tagLine}</span>
       </span>
       <Badge variant="outline">{platformLabel(account.region)}</Badge>
-      {isCurrent ? null : (
-        <button
-          type="button"
-          aria-label={`Remove ${account.gameName}#${account.tagLine}`}
-          onClick={(event) => {
-            event.stopPropagation();
-            onRemove(account.puuid);
-          }}
-          className="rounded-full p-1 text-muted-foreground opacity-0 group-hover/row:opacity-100 hover:text-foreground focus-visible:opacity-100"
-        >
-          <X className="size-3" />
-        </button>
-      )}
+      {/* The current row keeps the remove button's room, so that every region badge lines up. */}
+      <span className="flex size-5 shrink-0 items-center justify-center">
+        {isCurrent ? null : (
+          <button
+            type="button"
+            aria-label={`Remove ${account.gameName}#${account.tagLine}`}
+            onClick={(event) => {
+              event.stopPropagation();
+              onRemove(account.puuid);
+            }}
+            className="rounded-full p-1 text-muted-foreground opacity-0 group-hover/row:opacity-100 hover:text-foreground focus-visible:opacity-100"
+          >
+            <X className="size-3" />
+          </button>
+        )}
+      </span>
     </div>
   );
 }

@@ -2,14 +2,14 @@
 // where the user was, if they are still on that view.
 import { useEffect, useRef } from "react";
 import { useLocation, useNavigate } from "react-router";
-import { champSelectStore, useChampSelect, type LiveStore } from "../bridge/live-stores";
+import { champSelectStore, useChampSelectValue, type LiveStore } from "../bridge/live-stores";
 import type { ChampSelectSnapshot } from "../bridge/types";
 import { isLivePhase } from "../bridge/snapshot";
 
 export const CHAMP_SELECT_PATH = "/champ-select";
 
 export function useAutoNavigation(store: LiveStore<ChampSelectSnapshot> = champSelectStore): void {
-  const live = isLivePhase(useChampSelect(store));
+  const live = useChampSelectValue(isLivePhase, store);
   const { pathname } = useLocation();
   const navigate = useNavigate();
   const remembered = useRef<string | null>(null);

@@ -1,7 +1,7 @@
 // The champion-select phase at a glance; while live, a way back to the champion-select view.
 import { Link } from "react-router";
-import { useChampSelect } from "../bridge/live-stores";
-import { isLivePhase } from "../bridge/snapshot";
+import { useChampSelectValue } from "../bridge/live-stores";
+import { LIVE_PHASES } from "../bridge/snapshot";
 import { Badge } from "../ui/badge";
 import { cn } from "../ui/cn";
 import { CHAMP_SELECT_PATH } from "./auto-navigation";
@@ -15,9 +15,9 @@ export const PHASE_LABELS: Readonly<Record<string, string>> = {
 export const NOT_IN_GAME = "Not in game";
 
 export function LiveStatusBadge() {
-  const snapshot = useChampSelect();
-  const live = isLivePhase(snapshot);
-  const label = live ? (PHASE_LABELS[snapshot.phase] ?? snapshot.phase) : NOT_IN_GAME;
+  const phase = useChampSelectValue((snapshot) => snapshot.phase);
+  const live = LIVE_PHASES.has(phase);
+  const label = live ? (PHASE_LABELS[phase] ?? phase) : NOT_IN_GAME;
   const dot = <span aria-hidden="true" className={cn("size-2 rounded-full", live ? "bg-emerald-400" : "bg-muted-foreground/50")} />;
   if (!live) {
     return (

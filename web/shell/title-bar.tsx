@@ -22,6 +22,9 @@ function dragFromBareSurface(event: MouseEvent<HTMLElement>) {
   void startDragging();
 }
 
+// Three columns: the search sits in the middle one, centred in the window while the side columns
+// have room for what they hold; when the left one needs more, the search moves right instead of
+// anything being drawn over anything else.
 export function TitleBar({ mac = IS_MAC }: { mac?: boolean }) {
   return (
     <header
@@ -29,27 +32,24 @@ export function TitleBar({ mac = IS_MAC }: { mac?: boolean }) {
       data-slot="title-bar"
       data-layout={mac ? "mac" : "other"}
       onMouseDown={dragFromBareSurface}
-      className={cn(
-        "relative z-50 flex h-[2.125rem] shrink-0 items-center border-b border-glass-border bg-glass backdrop-blur-glass-heavy select-none",
-        mac ? "justify-end pr-3 pl-20" : "justify-between",
-      )}
+      className="relative z-50 grid h-[2.125rem] shrink-0 grid-cols-[1fr_auto_1fr] items-center border-b border-glass-border bg-glass backdrop-blur-glass-heavy select-none"
     >
-      {mac ? null : (
-        <div className="flex items-center gap-2.5 pl-3">
-          <CrestLogo size={18} />
-          <Wordmark size="sm" />
-          <LiveStatusBadge />
-        </div>
-      )}
-      <div {...DRAG_REGION} className="pointer-events-none absolute inset-0 flex items-center justify-center">
-        <div className="pointer-events-auto relative">
-          <div className="absolute top-1/2 right-full mr-2 -translate-y-1/2">
-            <HistoryButtons />
-          </div>
-          <PlayerSearch />
+      <div {...DRAG_REGION} className={cn("flex h-full min-w-max items-center gap-2.5 pr-2", mac ? "pl-20" : "pl-3")}>
+        {mac ? null : (
+          <>
+            <CrestLogo size={18} />
+            <Wordmark size="sm" />
+            <LiveStatusBadge />
+          </>
+        )}
+        <div className="ml-auto">
+          <HistoryButtons />
         </div>
       </div>
-      {mac ? <LiveStatusBadge /> : <WindowButtons />}
+      <PlayerSearch />
+      <div {...DRAG_REGION} className={cn("flex h-full min-w-max items-center justify-end", mac && "pr-3 pl-2")}>
+        {mac ? <LiveStatusBadge /> : <WindowButtons />}
+      </div>
     </header>
   );
 }

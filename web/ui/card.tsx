@@ -1,9 +1,10 @@
 import type { ComponentProps } from "react";
 import { cn } from "./cn";
 
-// A card lies in the page's flow, over the page background or another card: nothing passes
-// beneath it, so a backdrop blur would show nothing of itself and only make the web view
-// composite the card's backdrop again on every frame. It keeps the stacking context the blur gave.
+// No backdrop blur: a card lies in the page's flow, with only the page's own still background (or
+// another card) behind it, of which a blur shows nothing; and the web view has been seen to leave
+// the content of blurred cards unpainted once the animations inside them end. It keeps the
+// stacking context the blur gave.
 export function Card({ className, size = "default", ...props }: ComponentProps<"div"> & { size?: "default" | "sm" }) {
   return (
     <div

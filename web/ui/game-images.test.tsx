@@ -1,11 +1,11 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, render } from "@testing-library/react";
 import type { ReactNode } from "react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { AssetProvider, convertFileSrc, createAssetResolver } from "../bridge/assets";
 import { installFakeBridge, removeFakeBridge } from "../tests/fake-bridge/install";
-import { ChampionImage, ItemImage, RuneImage, StatModImage, SummonerSpellImage } from "./game-images";
-import { TooltipProvider } from "./tooltip";
+import { ChampionImage, GameAssetImage, ItemImage, RuneImage, StatModImage, SummonerSpellImage } from "./game-images";
+import { Tooltip, TooltipContent, TooltipProvider, TooltipTrigger } from "./tooltip";
 
 afterEach(removeFakeBridge);
 
@@ -90,5 +90,40 @@ describe("game images", () => {
     expect(fake.calls("dd_get_asset").map((call) => call.args)).toStrictEqual([
       { asset: { type: "CdGameAsset", path: "v1/perk-images/statmods/statmodsadaptiveforceicon.png" } },
     ]);
+  });
+
+  it("gives a picture inside a styled tooltip no hover title of its own, beside one outside that keeps it", async () => {
+    installFakeBridge({ answers: { dd_get_asset: { value: "/cache/x.png" } } });
+    // The open tooltip places itself with a size observer, which jsdom lacks.
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        observe() {}
+        unobserve() {}
+        disconnect() {}
+      },
+    );
+    onTestFinished(() => void vi.unstubAllGlobals());
+    const pictures = (where: string) => (
+      <>
+        <GameAssetImage path="q.png" alt={`Q ${where}`} />
+        <ChampionImage championId={103} name={`Ahri ${where}`} />
+        <ItemImage itemId={0} name={`Empty ${where}`} />
+      </>
+    );
+    const { container } = await show(
+      <>
+        <Tooltip open>
+          <TooltipTrigger asChild>
+            <span>{pictures("trigger")}</span>
+          </TooltipTrigger>
+          <TooltipContent>{pictures("content")}</TooltipContent>
+        </Tooltip>
+        {pictures("outside")}
+      </>,
+    );
+    const titled = [...document.querySelectorAll("[title]")].map((element) => element.getAttribute("title"));
+    expect(titled).toStrictEqual(["Q outside", "Ahri outside", "Empty outside"]);
+    expect(container.querySelectorAll("img")).toHaveLength(4);
   });
 });

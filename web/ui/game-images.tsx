@@ -1,9 +1,11 @@
 // Pictures of game-data ids. Each asks the image resolver for one descriptor and shows a
 // placeholder with the same classes until the URL arrives (and for good when there is nothing to
 // ask for or the request fails). With `tooltip` and a known name the picture gets a tooltip;
-// without it the name is its hover title.
+// without it the name is its hover title, unless the picture lies inside a styled tooltip. Each is
+// memoised on its (plain) properties: views hold dozens of them, tooltip and all, and re-render for
+// every champion-select event.
 import { useQuery } from "@tanstack/react-query";
-import type { ReactNode } from "react";
+import { memo, type ReactNode } from "react";
 import { useAsset } from "../bridge/assets";
 import { itemsQuery } from "../bridge/queries/items";
 import { useRunes } from "../bridge/queries/runes";
@@ -13,10 +15,11 @@ import { cn } from "./cn";
 import { ItemTooltipCard } from "./item-tooltip-card";
 import { RichTooltip } from "./rich-tooltip";
 import { STAT_MOD_ICON_PATHS } from "./stat-mods";
-import { Tooltip, TooltipContent, TooltipTrigger } from "./tooltip";
+import { Tooltip, TooltipContent, TooltipTrigger, useInsideTooltip } from "./tooltip";
 
 export function ImagePlaceholder({ title, className }: { title?: string | undefined; className?: string }) {
-  return <div data-slot="image-placeholder" title={title} className={cn("bg-muted", className)} />;
+  const inside = useInsideTooltip();
+  return <div data-slot="image-placeholder" title={inside ? undefined : title} className={cn("bg-muted", className)} />;
 }
 
 interface PictureProps {
@@ -30,12 +33,13 @@ interface PictureProps {
 
 function Picture({ asset, name, className, tooltip, imageClassName }: PictureProps) {
   const url = useAsset(asset);
+  const inside = useInsideTooltip();
   if (!url) return <ImagePlaceholder title={name} className={className} />;
   const picture = (
     <img
       src={url}
       alt={name ?? ""}
-      title={tooltip ? undefined : name}
+      title={tooltip || inside ? undefined : name}
       className={cn(className, imageClassName)}
       draggable={false}
     />
@@ -54,8 +58,9 @@ export interface ChampionImageProps {
 }
 
 // The icon is scaled to 115% inside a clipping box, so that its frame is cut away.
-export function ChampionImage({ championId, name, className, tooltip = false }: ChampionImageProps) {
+export const ChampionImage = memo(function ChampionImage({ championId, name, className, tooltip = false }: ChampionImageProps) {
   const url = useAsset({ type: "CdChampionIcon", champion_id: championId });
+  const inside = useInsideTooltip();
   const box = cn("size-14 rounded-full", className);
   if (!url) return <ImagePlaceholder title={name} className={box} />;
   const picture = (
@@ -63,7 +68,7 @@ export function ChampionImage({ championId, name, className, tooltip = false }: 
       <img
         src={url}
         alt={name ?? ""}
-        title={tooltip ? undefined : name}
+        title={tooltip || inside ? undefined : name}
         className="size-full scale-[1.15] object-cover"
         draggable={false}
       />
@@ -71,7 +76,7 @@ export function ChampionImage({ championId, name, className, tooltip = false }: 
   );
   const wrap = tooltip ? richTooltip(name) : undefined;
   return wrap ? wrap(picture) : picture;
-}
+});
 
 export interface ItemImageProps {
   itemId: number;
@@ -80,7 +85,7 @@ export interface ItemImageProps {
   tooltip?: boolean;
 }
 
-export function ItemImage({ itemId, name, className, tooltip = false }: ItemImageProps) {
+export const ItemImage = memo(function ItemImage({ itemId, name, className, tooltip = false }: ItemImageProps) {
   const items = useQuery({ ...itemsQuery(), enabled: tooltip });
   const item = tooltip ? items.data?.get(itemId) : undefined;
   const shown = item?.name ?? name;
@@ -104,7 +109,7 @@ export function ItemImage({ itemId, name, className, tooltip = false }: ItemImag
       tooltip={wrap}
     />
   );
-}
+});
 
 export interface SummonerSpellImageProps {
   spellId: number;
@@ -113,7 +118,7 @@ export interface SummonerSpellImageProps {
   tooltip?: boolean;
 }
 
-export function SummonerSpellImage({ spellId, name, className, tooltip = false }: SummonerSpellImageProps) {
+export const SummonerSpellImage = memo(function SummonerSpellImage({ spellId, name, className, tooltip = false }: SummonerSpellImageProps) {
   const spell = useSummonerSpells().data?.get(spellId);
   const shown = name ?? spell?.name;
   return (
@@ -124,7 +129,7 @@ export function SummonerSpellImage({ spellId, name, className, tooltip = false }
       tooltip={tooltip ? richTooltip(shown, spell?.description) : undefined}
     />
   );
-}
+});
 
 export interface RuneImageProps {
   runeId: number;
@@ -133,7 +138,7 @@ export interface RuneImageProps {
   tooltip?: boolean;
 }
 
-export function RuneImage({ runeId, name, className, tooltip = false }: RuneImageProps) {
+export const RuneImage = memo(function RuneImage({ runeId, name, className, tooltip = false }: RuneImageProps) {
   const rune = useRunes().data?.get(runeId);
   const shown = name ?? rune?.name;
   return (
@@ -144,7 +149,7 @@ export function RuneImage({ runeId, name, className, tooltip = false }: RuneImag
       tooltip={tooltip ? richTooltip(shown, rune?.longDesc ?? rune?.shortDesc) : undefined}
     />
   );
-}
+});
 
 export interface GameAssetImageProps {
   path: string | undefined;
@@ -153,7 +158,7 @@ export interface GameAssetImageProps {
   className?: string;
 }
 
-export function GameAssetImage({ path, alt, title, className }: GameAssetImageProps) {
+export const GameAssetImage = memo(function GameAssetImage({ path, alt, title, className }: GameAssetImageProps) {
   return (
     <Picture
       asset={path ? { type: "CdGameAsset", path } : undefined}
@@ -161,7 +166,7 @@ export function GameAssetImage({ path, alt, title, className }: GameAssetImagePr
       className={cn("object-contain", className)}
     />
   );
-}
+});
 
 export interface StatModImageProps {
   modId: number;
@@ -169,7 +174,7 @@ export interface StatModImageProps {
   className?: string;
 }
 
-export function StatModImage({ modId, name, className }: StatModImageProps) {
+export const StatModImage = memo(function StatModImage({ modId, name, className }: StatModImageProps) {
   return (
     <GameAssetImage
       path={STAT_MOD_ICON_PATHS[modId]}
@@ -177,4 +182,4 @@ export function StatModImage({ modId, name, className }: StatModImageProps) {
       className={cn("size-7 rounded-full", className)}
     />
   );
-}
+});

@@ -32,7 +32,7 @@ describe("ItemTooltipCard", () => {
   it("shows the name, the price, the stat lines and the body without leading breaks", () => {
     const { container } = show(item({}));
     expect(screen.getByText("Infinity Edge")).toBeTruthy();
-    expect(screen.getByText(`${(3450).toLocaleString()}g`)).toBeTruthy();
+    expect(screen.getByText("3,450g")).toBeTruthy();
     const lines = [...container.querySelectorAll("[data-slot=item-stats] li")].map((li) => li.textContent);
     expect(lines).toStrictEqual(["65Attack Damage", "25%Critical Strike Chance"]);
     const body = container.querySelector(".item-tooltip-body");

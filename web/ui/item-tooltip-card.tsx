@@ -1,6 +1,7 @@
 import { useAsset } from "../bridge/assets";
 import type { ItemRecord } from "../bridge/queries/items";
 import { itemDescriptionHtml, parseItemStats } from "./item-stats";
+import { formatCount } from "./number-format";
 
 // The item's picture, name and price, its stat lines, then the sanitised description body.
 export function ItemTooltipCard({ info }: { info: ItemRecord }) {
@@ -16,7 +17,7 @@ export function ItemTooltipCard({ info }: { info: ItemRecord }) {
           <span className="truncate text-sm font-semibold text-secondary-foreground">{info.name}</span>
           {showPrice ? (
             <span data-slot="item-price" className="shrink-0 text-xs text-item-gold">
-              {info.goldTotal.toLocaleString()}g
+              {formatCount(info.goldTotal)}g
             </span>
           ) : null}
         </div>

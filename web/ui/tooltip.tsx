@@ -1,13 +1,23 @@
 import * as TooltipPrimitive from "@radix-ui/react-tooltip";
-import type { ComponentProps } from "react";
+import { createContext, useContext, type ComponentProps } from "react";
 import { cn } from "./cn";
+
+// Set inside a styled tooltip (its trigger and its content): a picture there drops its native hover
+// title, which the web view would show as a second box beside the styled one.
+const InsideTooltip = createContext(false);
+
+export const useInsideTooltip = () => useContext(InsideTooltip);
 
 export function TooltipProvider({ delayDuration = 500, ...props }: ComponentProps<typeof TooltipPrimitive.Provider>) {
   return <TooltipPrimitive.Provider data-slot="tooltip-provider" delayDuration={delayDuration} {...props} />;
 }
 
-export function Tooltip(props: ComponentProps<typeof TooltipPrimitive.Root>) {
-  return <TooltipPrimitive.Root data-slot="tooltip" {...props} />;
+export function Tooltip({ children, ...props }: ComponentProps<typeof TooltipPrimitive.Root>) {
+  return (
+    <TooltipPrimitive.Root data-slot="tooltip" {...props}>
+      <InsideTooltip.Provider value={true}>{children}</InsideTooltip.Provider>
+    </TooltipPrimitive.Root>
+  );
 }
 
 export function TooltipTrigger(props: ComponentProps<typeof TooltipPrimitive.Trigger>) {

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useCallback, useState } from "react";
 
 // A value that starts from a default and returns to it whenever the basis changes, without the
 // component that holds it being built again.
@@ -9,5 +9,7 @@ export function useResettable<T>(initial: T, basis: string): [T, (value: T) => v
     current = { basis, value: initial };
     setState(current);
   }
-  return [current.value, (value) => setState({ basis, value })];
+  // The same setter while the basis holds, so that memoised children skip the holder's renders.
+  const set = useCallback((value: T) => setState({ basis, value }), [basis]);
+  return [current.value, set];
 }

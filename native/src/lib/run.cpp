@@ -155,8 +155,9 @@ int run() {
   // Before any thread exists: it sets the environment.
   shell::choose_web_view_environment();
   auto data_dir = shell::resolve_app_data_dir(identifier);
-  auto settings = settings::Settings::load_default(
-      data_dir ? std::optional<std::filesystem::path>(*data_dir) : std::nullopt);
+  const std::optional<std::filesystem::path> data_dir_path =
+      data_dir ? std::optional<std::filesystem::path>(*data_dir) : std::nullopt;
+  auto settings = settings::Settings::load_default(data_dir_path);
 
   install_crypto_provider();
   // A handler that throws is reported like a crashing command; its thread keeps running.
@@ -193,14 +194,16 @@ int run() {
           responder.reject(command_not_found(name));
       });
 
-  app.on_setup([&runtime](shell::AppHandle& handle) -> Result<void> {
-    auto done = setup_app(handle, runtime);
-    if (!done) {
-      crash::report(crash::location(), done.error());
-      std::fprintf(stderr, "setup failed: %s\n", done.error().c_str());
-      std::exit(101);
-    }
-    return done;
+  app.on_setup([&runtime, &data_dir_path, &context](shell::AppHandle& handle) -> Result<void> {
+    auto failed = setup_app(handle, runtime);
+    if (!failed) return {};
+    crash::report(crash::location(), failed->reason);
+    std::fprintf(stderr, "setup failed: %s\n", failed->reason.c_str());
+    // Started from the desktop, a player sees no standard error: the reason is shown as well. The
+    // window exists, so a display is there.
+    (void)handle.show_error(context.package.product_name + " cannot start",
+                            setup_error_detail(*failed, data_dir_path));
+    std::exit(101);
   });
 
   int status = 0;

@@ -54,35 +54,50 @@ Result<void> start_watcher(shell::AppHandle& app, net::Runtime& runtime) {
   return {};
 }
 
-}  // namespace
-
-Result<void> setup_app(shell::AppHandle& app, net::Runtime& runtime) {
-  auto data_dir = app.app_data_dir();
-  if (!data_dir) return fail("failed to resolve app data dir: " + data_dir.error());
-  auto cache = open_dragon_cache(*data_dir);
-  if (!cache) return std::move(cache).take_error();
+// Every step after the data directory's.
+Result<void> setup_rest(shell::AppHandle& app, net::Runtime& runtime, const CachedVersion& cache) {
   // Images are stored as they were downloaded, so none is larger than a download may be.
   if (auto allowed =
-          app.asset_scope().allow_directory(cache->cache_dir, dragon::download_limits.body_limit);
+          app.asset_scope().allow_directory(cache.cache_dir, dragon::download_limits.body_limit);
       !allowed) {
     return fail("failed to allow dragon cache in asset protocol scope: " + allowed.error());
   }
   auto http = app.state().get<net::HttpClient>();
   if (!http) return fail("the shared HTTP client is not registered");
   if (auto registered = app.state().manage(
-          std::make_shared<DragonStateWrapper>(cache->cache_dir, cache->version, *http));
+          std::make_shared<DragonStateWrapper>(cache.cache_dir, cache.version, *http));
       !registered) {
     return std::move(registered).take_error();
   }
   // On the blocking pool, not the main thread; writes under way keep their temporaries young,
   // so only what a killed write left is removed.
-  runtime.spawn(dragon::remove_stale_temporaries(runtime, cache->cache_dir));
+  runtime.spawn(dragon::remove_stale_temporaries(runtime, cache.cache_dir));
   auto window = app.window("main");
   if (!window) return fail("window main not found");
   if (auto styled = window->set_title_bar_style(shell::TitleBarStyle::Overlay); !styled) {
     return fail("failed to set the title bar style: " + styled.error());
   }
   return start_watcher(app, runtime);
+}
+
+}  // namespace
+
+std::optional<SetupError> setup_app(shell::AppHandle& app, net::Runtime& runtime) {
+  auto data_dir = app.app_data_dir();
+  if (!data_dir) {
+    return SetupError{.reason = "failed to resolve app data dir: " + data_dir.error(),
+                      .data_dir_unusable = true};
+  }
+  auto cache = open_dragon_cache(*data_dir);
+  if (!cache) return SetupError{.reason = cache.error(), .data_dir_unusable = true};
+  if (auto done = setup_rest(app, runtime, *cache); !done) return SetupError{done.error()};
+  return std::nullopt;
+}
+
+std::string setup_error_detail(const SetupError& error,
+                               const std::optional<std::filesystem::path>& data_dir) {
+  if (!error.data_dir_unusable || !data_dir) return error.reason;
+  return "Its data directory cannot be used:\n" + data_dir->string() + "\n\n" + error.reason;
 }
 
 }  // namespace pravik

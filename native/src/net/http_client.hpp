@@ -19,7 +19,9 @@
 //     "read timed out after N ms").
 // A time-out or a broken connection before the response headers is "error sending request"; one
 // while the body is read is "request or response body error". No time-out is set by default; for
-// example the statistics service's requests would set {.connect = 10s, .inactivity = 30s}.
+// example the statistics service's requests set {.connect = 10s, .request = 60s,
+// .inactivity = 30s}: the inactivity time-out is re-armed by every piece of the body, so only
+// the overall deadline ends a body that trickles.
 #pragma once
 
 #include "common/result.hpp"

@@ -10,6 +10,7 @@
 #include "shell/core.hpp"
 #include "shell/desktop_identity.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/message_dialog.hpp"
 #include "shell/page_origin.hpp"
 #include "shell/web_window.hpp"
 
@@ -80,6 +81,12 @@ void AppHandle::quit() const {
   post_to_main([core = core_] {
     if (core->window) core->window->close();
   });
+}
+
+Result<void> AppHandle::show_error(const std::string& message, const std::string& detail) const {
+  if (!on_main_thread() || !core_->window) return fail("no window to show a message beside");
+  run_error_dialog(core_->config.name, message, detail, core_->config.window_icon);
+  return {};
 }
 
 Application::Application(AppConfig config, const AssetTable& assets)

@@ -65,6 +65,9 @@ class AppHandle {
   void run_on_main_thread(std::function<void()> task) const;
   // Closes the window from any thread, which ends run().
   void quit() const;
+  // Main thread only, while run() runs: shows a native message with a Close button, apart from the
+  // window, and returns once the user has closed it.
+  Result<void> show_error(const std::string& message, const std::string& detail) const;
 
  private:
   friend class Application;

@@ -43,6 +43,11 @@ void choose_web_view_environment() {
     choose("WEBKIT_SKIA_CPU_PAINTING_THREADS", "0");
   }
   choose("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1");
+  // For the web and network processes, which read it when they start (this one has started):
+  // blocks of 128 KiB and more (painted tiles, textures, decoded images) get pages of their own,
+  // which go back to the system when freed. With the allocator's moving threshold they came
+  // from its heaps, which champion selects grew and fragmented and which it never gives back.
+  choose("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072");
 }
 
 bool composites_in_software() {

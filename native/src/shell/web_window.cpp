@@ -60,6 +60,27 @@ std::string css_colour(const Rgba& c) {
   return text;
 }
 
+bool is_dark(const Rgba& c) {
+  return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue < 0.5 * 255;
+}
+
+// Text that reads on `background`.
+std::string text_colour_on(const Rgba& background) {
+  return is_dark(background) ? "rgba(255,255,255,0.9)" : "rgba(0,0,0,0.85)";
+}
+
+const char* termination_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "the web process crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "the web process exceeded its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return "the web process was terminated";
+  }
+  return "the web process ended";
+}
+
 }  // namespace
 
 WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation)
@@ -116,6 +137,8 @@ WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation)
   connect(view_, "decide-policy", G_CALLBACK(on_decide_policy));
   connect(view_, "create", G_CALLBACK(on_create));
   connect(view_, "close", G_CALLBACK(on_close));
+  connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated));
+  connect(view_, "load-changed", G_CALLBACK(on_load_changed));
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref(window_);
@@ -138,7 +161,11 @@ WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation)
       css_colour(config.background) + "; border-color: " + css_colour(config.background) +
       "; box-shadow: none; }\n"
       ".pravik-titlebar { min-height: 0; padding: 0; margin: 0; border: none; "
-      "background: none; box-shadow: none; }\n";
+      "background: none; box-shadow: none; }\n"
+      ".pravik-page-lost > label { color: " +
+      text_colour_on(config.background) +
+      "; }\n"
+      ".pravik-page-lost .heading { font-size: 1.4em; font-weight: bold; }\n";
   gtk_css_provider_load_from_data(css_, css.c_str(), -1, nullptr);
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css_),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -161,6 +188,7 @@ WebWindow::~WebWindow() {
     if (g_signal_handler_is_connected(instance, id)) g_signal_handler_disconnect(instance, id);
   }
   signals_.clear();
+  if (reload_source_ != 0) g_source_remove(reload_source_);
   if (!destroyed_) gtk_widget_destroy(window_);
   g_object_unref(window_);
   g_object_unref(view_);
@@ -207,6 +235,7 @@ bool WebWindow::is_maximized() const {
 }
 
 void WebWindow::close() {
+  closing_ = true;
   if (!destroyed_) gtk_window_close(GTK_WINDOW(window_));
 }
 
@@ -250,7 +279,7 @@ bool WebWindow::shows_own_page() const {
 }
 
 void WebWindow::emit(const std::string& name, const std::string& payload_json) {
-  if (!shows_own_page()) return;
+  if (!page_running_ || !shows_own_page()) return;
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert(&arguments, "name", "s", name.c_str());
@@ -350,12 +379,88 @@ WebKitWebView* WebWindow::on_create_automation_view(WebKitAutomationSession*, gp
 // window.close() from the page, or a WebDriver session closing its window, ends the application.
 void WebWindow::on_close(WebKitWebView*, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
+  self->closing_ = true;
   if (!self->destroyed_) gtk_widget_destroy(self->window_);
 }
 
 void WebWindow::on_destroy(GtkWidget*, gpointer data) {
-  static_cast<WebWindow*>(data)->destroyed_ = true;
+  auto* self = static_cast<WebWindow*>(data);
+  self->destroyed_ = true;
+  self->closing_ = true;
   gtk_main_quit();
+}
+
+// A web process that dies (a crash, the kernel's out-of-memory killer) leaves the window with its
+// last picture and nothing behind it. The page is loaded again as at launch: it reads its stores
+// and the live state from the native side, which goes on untouched. A command the dead page was
+// waiting for still answers its own call, which WebKit drops with the old process.
+void WebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                          gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  // Once given up, the view is out of the window and stays so.
+  if (self->closing_ || !gtk_widget_get_parent(GTK_WIDGET(self->view_))) return;
+  self->page_running_ = false;
+  const char* why = termination_reason(reason);
+  if (!self->restarts_.allow(RestartBudget::Clock::now())) {
+    std::fprintf(stderr, "[shell] the page stopped again (%s): it is not loaded again\n", why);
+    self->show_page_lost(why);
+    return;
+  }
+  std::fprintf(stderr, "[shell] the page stopped (%s): loading it again\n", why);
+  // Not from inside WebKit's own handling of the ending.
+  if (self->reload_source_ == 0) self->reload_source_ = g_idle_add(on_reload, self);
+}
+
+gboolean WebWindow::on_reload(gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  self->reload_source_ = 0;
+  if (!self->closing_) self->load_start_page();
+  return G_SOURCE_REMOVE;
+}
+
+void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<WebWindow*>(data)->page_running_ = true;
+}
+
+void WebWindow::show_page_lost(const char* reason) {
+  const std::string& name = core_->config.name;
+  gtk_container_remove(GTK_CONTAINER(window_), GTK_WIDGET(view_));  // still held by view_
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  gtk_style_context_add_class(gtk_widget_get_style_context(box), "pravik-page-lost");
+  gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+  gtk_container_set_border_width(GTK_CONTAINER(box), 32);
+
+  GtkWidget* heading = gtk_label_new((name + " cannot show its page").c_str());
+  gtk_style_context_add_class(gtk_widget_get_style_context(heading), "heading");
+  const std::string text =
+      "The page kept stopping, so it is not loaded again.\nThe web engine says: " +
+      std::string(reason) + ".";
+  GtkWidget* detail = gtk_label_new(text.c_str());
+  gtk_label_set_justify(GTK_LABEL(detail), GTK_JUSTIFY_CENTER);
+  gtk_label_set_line_wrap(GTK_LABEL(detail), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(detail), 60);
+  GtkWidget* button = gtk_button_new_with_label(("Close " + name).c_str());
+  gtk_widget_set_halign(button, GTK_ALIGN_CENTER);
+  gtk_widget_set_margin_top(button, 12);
+  // Not in signals_: the button goes with the window, which goes before this object.
+  g_signal_connect(
+      button, "clicked",
+      G_CALLBACK(+[](GtkButton*, gpointer data) { static_cast<WebWindow*>(data)->close(); }), this);
+
+  gtk_box_pack_start(GTK_BOX(box), heading, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), detail, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), box);
+  // The page's own title bar went with it: the system's lets the window be moved and closed, in
+  // the theme's dark variant on a dark window. Nothing but this message is drawn by GTK.
+  if (is_dark(core_->config.window.background)) {
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  }
+  set_title_bar_style(TitleBarStyle::Visible);
+  gtk_widget_show_all(box);
+  gtk_widget_grab_focus(button);
 }
 
 }  // namespace pravik::shell

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the shell: the one GTK window with its web view, the command bridge's native end,
-// navigation policy and WebDriver automation. Main thread only.
+// navigation policy, WebDriver automation, and the page loaded again when its web process dies.
+// Main thread only.
 
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "shell/compat.hpp"
 #include "shell/core.hpp"
+#include "shell/restart_budget.hpp"
 
 namespace pravik::shell {
 
@@ -46,9 +48,15 @@ class WebWindow {
   static WebKitWebView* on_create_automation_view(WebKitAutomationSession*, gpointer self);
   static void on_close(WebKitWebView*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_reload(gpointer self);
 
   void connect(gpointer instance, const char* signal, GCallback callback);
   void handle_message(JSCValue* message, WebKitScriptMessageReply* reply);
+  // In place of the page for good: why it is gone, and a button that closes the program.
+  void show_page_lost(const char* reason);
 
   std::shared_ptr<Core> core_;
   // The origin whose HTML documents get the bridge and may be navigated to.
@@ -61,6 +69,12 @@ class WebWindow {
       nullptr;  // holder: empty for Overlay/Transparent, a header bar for Visible
   GtkCssProvider* css_ = nullptr;
   bool destroyed_ = false;
+  bool closing_ = false;  // the program's own close has begun: an ending web process is expected
+  // False from the death of the web process until a page commits in a new one, so that no event
+  // is sent into the void.
+  bool page_running_ = true;
+  guint reload_source_ = 0;
+  RestartBudget restarts_;
   std::vector<std::pair<gpointer, gulong>> signals_;
 };
 

@@ -152,6 +152,42 @@ TEST_F(Images, VersionFailureFailsTheCallEvenWhenTheImageIsCached) {
   EXPECT_EQ(requested(), std::vector<std::string>{"/api/versions.json"});
 }
 
+// A CDN that accepts and never answers, with every image cached: the callers that queued behind
+// the one version check all take its failure when it times out, rather than each waiting out a
+// check of its own in turn. The next call after them asks again.
+TEST_F(Images, FailedVersionCheckAnswersEveryCallerThatWaitedForIt) {
+  const std::string versions = "/api/versions.json";
+  override_path(versions, {{"action", "hang"}});
+  auto state = make_state("14.23.1", 2h);
+  constexpr auto check_timeout = 1s;
+  state->version_check_limits().timeouts = {.connect = 5s, .inactivity = check_timeout};
+  constexpr int callers = 10;
+  std::vector<Result<std::string>> answers(callers, fail("not run"));
+  std::vector<net::TaskHandle> tasks;
+  for (int icon = 0; icon < callers; ++icon) {
+    write(versioned_dir(root_) / "profileicon" / (std::to_string(icon) + ".png"), "icon");
+    const auto request =
+        descriptor(R"({"type":"ProfileIcon","icon_id":)" + std::to_string(icon) + "}");
+    tasks.push_back(runtime().spawn(get_into(*state, runtime(), request, answers[icon])));
+  }
+
+  EXPECT_TRUE(finish_all(tasks, callers * check_timeout / 2));
+  ASSERT_TRUE(finish_all(tasks, 60s));
+  const std::string timed_out =
+      "Failed to fetch DDragon versions: error sending request for url (" + ddragon_url(versions) +
+      "): read timed out after 1000 ms";
+  for (const auto& a : answers) {
+    ASSERT_FALSE(a);
+    EXPECT_EQ(a.error(), timed_out);
+  }
+  EXPECT_EQ(requests(versions), 1u);
+
+  ASSERT_TRUE(fake().control("DELETE", "/override"));
+  auto next = get(*state, R"({"type":"ProfileIcon","icon_id":0})");
+  ASSERT_TRUE(next) << next.error();
+  EXPECT_EQ(requests(versions), 2u);
+}
+
 TEST_F(Images, FailedDownloadStoresNothingIsReportedAndIsTriedAgainNextTime) {
   struct Case {
     std::string name;
@@ -294,6 +330,31 @@ TEST_F(Images, DownloadsAreBoundedByTimeOutsAndABodyLimit) {
     ASSERT_FALSE(bytes);
     EXPECT_EQ(bytes.error(), c.error);
   }
+}
+
+// A body that comes a byte a second re-arms the inactivity time-out with each byte; only the
+// deadline of the whole download ends it, and the next request for the image downloads it.
+TEST_F(Images, ADeadlineEndsATricklingDownloadAndTheNextRequestFetchesIt) {
+  EXPECT_TRUE(download_limits.timeouts.request.has_value()) << "downloads have a deadline";
+  const std::string path = "/cdn/14.23.1/img/profileicon/29.png";
+  const std::string address = url(StaticService::ddragon, path);
+  const DownloadLimits short_deadline{.timeouts = {.connect = 5s, .request = 4s, .inactivity = 3s},
+                                      .body_limit = 1024};
+  override_path(path, {{"action", "trickle"},
+                       {"intervalMs", 1000},
+                       {"bodyText", std::string(20, 'x')},
+                       {"times", 1}});
+
+  auto cut = run(download_asset(client(), address, short_deadline));
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), "Failed to read asset bytes: request or response body error for url (" +
+                             address + "): request timed out after 4000 ms");
+
+  auto state = make_state("14.23.1", 1s);
+  auto fetched = get(*state, R"({"type":"ProfileIcon","icon_id":29})");
+  ASSERT_TRUE(fetched) << fetched.error();
+  EXPECT_EQ(requests(path), 2u);
+  EXPECT_EQ(read(*fetched), served(address));
 }
 
 TEST_F(Images, WriteFailureIsTheCommandsText) {

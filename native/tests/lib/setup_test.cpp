@@ -86,3 +86,31 @@ TEST(OpenDragonCache, AVersionFileThatIsNoSmallFileIsNoVersion) {
   }
   fs::remove_all(data);
 }
+
+// What the dialog of a failed start says below "cannot start": the data directory is named only
+// when it is what could not be used, and only when it could be resolved at all.
+TEST(SetupErrorDetail, NamesTheDataDirectoryWhenThatFailed) {
+  using pravik::SetupError;
+  const fs::path dir = "/home/player/.local/share/com.ostrel.pravik";
+  struct Case {
+    SetupError error;
+    std::optional<fs::path> data_dir;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {{"failed to create dragon cache dir: Read-only file system", true},
+       dir,
+       "Its data directory cannot be used:\n" + dir.string() +
+           "\n\nfailed to create dragon cache dir: Read-only file system"},
+      {{"failed to resolve app data dir: no home directory", true},
+       std::nullopt,
+       "failed to resolve app data dir: no home directory"},
+      {{"failed to spawn thread: Resource temporarily unavailable", false},
+       dir,
+       "failed to spawn thread: Resource temporarily unavailable"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error.reason);
+    EXPECT_EQ(pravik::setup_error_detail(c.error, c.data_dir), c.detail);
+  }
+}

@@ -74,6 +74,14 @@ void handle(const AppHandle& app, const std::string& name, json::object args, Re
                                  {"main_thread", pravik::shell::on_main_thread()},
                                  {"args", std::move(args)}});
     }).detach();
+  } else if (name == "answer_later") {
+    // Still running when the page that asked goes away.
+    const auto* ms = args.if_contains("ms");
+    const auto delay = std::chrono::milliseconds(ms && ms->is_int64() ? ms->get_int64() : 0);
+    std::thread([delay, reply = std::move(reply)]() mutable {
+      std::this_thread::sleep_for(delay);
+      reply.resolve("later");
+    }).detach();
   } else if (name == "fail") {
     const auto* reason = args.if_contains("reason");
     reply.reject("fixture failure: " +

@@ -2,12 +2,12 @@
 // HTTP on an ephemeral loopback port). Started by ctest inside xvfb-run.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import { startDriver, until } from "./webdriver.mjs";
+import { automationTarget, descendantsNamed, killWebProcesses, sleep, startDriver, until } from "./webdriver.mjs";
 
 const fixtureApp = process.env.PRAVIK_FIXTURE_APP;
 // Runs the real program ($PRAVIK_APP) with a process list of its own.
@@ -19,6 +19,29 @@ let driver;
 // Every request of the tests goes through the driver's own client.
 const wd = (...request) => driver.wd(...request);
 const startSession = (binary, args = []) => driver.startSession(binary, { args });
+const x = (tool, ...args) => execFileSync(tool, args, { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] }).trim();
+// The visible windows whose name or class matches, by X id; none when xdotool finds nothing.
+const windowsMatching = (...query) => {
+  try {
+    return x("xdotool", "search", "--onlyvisible", ...query).split("\n").filter(Boolean);
+  } catch {
+    return []; // xdotool exits with 1 when nothing matches
+  }
+};
+// Presses `key` in the window `id`: without a window manager, focus goes only where it is put.
+const pressIn = (id, key) => {
+  x("xdotool", "windowfocus", "--sync", id);
+  x("xdotool", "key", key);
+};
+// Lines of the driver's log (the programs' standard error) that contain `text`.
+const logLines = (text) => driver.log.split("\n").filter((line) => line.includes(text)).length;
+const running = (pid) => {
+  try {
+    return !/^\d+ \(.*\) Z/.test(fs.readFileSync(`/proc/${pid}/stat`, "utf8"));
+  } catch {
+    return false;
+  }
+};
 
 // Opens `url` as the top-level document, then tries eval and a raw bridge call there.
 async function openAsDocument(session, url, command) {
@@ -76,7 +99,7 @@ test("the shell fixture in a real web view", async (t) => {
 
   const session = await startSession(fixtureApp, ["--allow", allowed]);
   t.after(async () => {
-    await session.end();
+    await session.end().catch(() => {}); // ended with the page's web process below
     fs.rmSync(root, { recursive: true, force: true });
   });
   const { run, loadImage } = session;
@@ -197,6 +220,53 @@ test("the shell fixture in a real web view", async (t) => {
     );
     assert.deepEqual(state, { opened: true, ready: true });
     assert.equal(await wd("GET", `/session/${session.id}/url`), "pravik://localhost/index.html");
+  });
+
+  // WebKit ends a session whose page loses its web process; a driver of its own attaches to the
+  // same program, which goes on.
+  const program = descendantsNamed(driver.child.pid, "shell_fixture_app")[0];
+  let attached;
+  t.after(async () => {
+    await attached?.session.end().catch(() => {});
+    attached?.driver.stop();
+  });
+  const attach = async () => {
+    attached?.driver.stop();
+    const other = await startDriver(process.env, { target: automationTarget(program) });
+    attached = { driver: other, session: await other.startSession() };
+    return attached.session;
+  };
+
+  await t.test("a web process that dies: the page is loaded again and the bridge works as before", async () => {
+    // A call the page still waits for when its process goes, and a mark of that page.
+    await run(`window.__PRAVIK__.invoke("answer_later", { ms: 1000 }); window.beforeKill = true; arguments[0](true);`);
+    assert.ok(killWebProcesses(program).length > 0, "the page's web process");
+    const again = await attach();
+    assert.deepEqual(await again.run(`arguments[0]([window.beforeKill === true, window.fixtureReady])`), [false, true]);
+    // By now the late answer went to the dead page's call, which no one hears.
+    await sleep(1200);
+    assert.deepEqual(await again.call("echo", { after: "crash" }), { ok: true, value: { after: "crash" } });
+    assert.deepEqual((await again.call("echo_async", {})).value.async, true);
+    const event = await again.run(`const done = arguments[0];
+      window.__PRAVIK__.listen("fixture:after", done).then(() =>
+        window.__PRAVIK__.invoke("emit_from_worker", { event: "fixture:after", payload: 1 }));`);
+    assert.deepEqual(event, { event: "fixture:after", payload: 1 });
+    assert.equal(logLines("[shell] the page stopped (the web process crashed): loading it again"), 1);
+  });
+
+  await t.test("a page that keeps dying is given up for a message whose button closes the program", async () => {
+    // The ending above counts: two more within the minute.
+    killWebProcesses(program);
+    await attach();
+    assert.ok(killWebProcesses(program).length > 0);
+    assert.ok(await until(() => logLines("it is not loaded again") === 1), "the page given up");
+    assert.equal(logLines("loading it again"), 2);
+    assert.ok(running(program), "the program goes on");
+    const [id] = windowsMatching("--class", "fixture");
+    assert.ok(id, "the window stays");
+    // The message's Close button has the focus.
+    pressIn(id, "Return");
+    assert.ok(await until(() => !running(program)), "the program ends");
   });
 });
 
@@ -362,4 +432,24 @@ test("the real program opens its window with the embedded page", async (t) => {
   await wd("POST", `/session/${session.id}/window/rect`, { width: 400, height: 300 });
   const shrunk = await session.run(`arguments[0]([innerWidth, innerHeight])`);
   assert.deepEqual(shrunk, [860, 540]);
+});
+
+test("the real program that cannot use its data directory says why in a dialog, then ends with 101", async (t) => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), "no-data-dir-"));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  // A regular file where the data directory should be, as a read-only or full disk also refuses it.
+  fs.writeFileSync(path.join(root, "com.ostrel.pravik"), "not a directory");
+  // The dialog's Close button, then the dialog closed as a window.
+  for (const key of ["Return", "Escape"]) {
+    const program = spawn(realApp, [], { env: { ...process.env, XDG_DATA_HOME: root }, stdio: ["ignore", "ignore", "pipe"] });
+    let stderr = "";
+    program.stderr.on("data", (d) => (stderr += d));
+    const status = new Promise((resolve) => program.once("exit", resolve));
+    const dialog = await until(() => windowsMatching("--name", "^PRAVIK$")[0]);
+    assert.ok(dialog, `the dialog, to leave by ${key}`);
+    assert.equal(program.exitCode, null, "the program waits for the player");
+    pressIn(dialog, key);
+    assert.equal(await status, 101, key);
+    assert.match(stderr, /setup failed: failed to resolve app data dir: cannot create \S+\/com\.ostrel\.pravik: not a directory\n/);
+  }
 });

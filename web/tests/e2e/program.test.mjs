@@ -3,13 +3,15 @@
 // its matches, opens the tier list, reaches a champion's build through the search, changes a
 // setting, follows a scripted champion select that imports the build into the client, keeps the
 // setting across a second start, and installs an update whose restart runs the installed program.
-// A picture of each view goes to PRAVIK_E2E_SHOTS (ctest: build/test/e2e-screenshots).
+// A picture of each view goes to PRAVIK_E2E_SHOTS (ctest: build/test/e2e-screenshots), of the
+// profile and the champion-select view also at the window's smallest size, 860x540.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { startWindowHarness, until as untilWithin } from "../window/harness.mjs";
+import { resizeWindow } from "../window/layout.mjs";
 import { shootView } from "./screenshot.mjs";
 
 // The champion-select view marks its root with this once it is the real view (the placeholder
@@ -159,6 +161,10 @@ test("the whole program against the fakes", { timeout: 540_000 }, async (t) => {
       session.execute(() => (document.querySelector("[data-slot=match-skeleton]") ? -1 : document.querySelectorAll("[data-slot=match-row]").length));
     await until(async () => (await rows()) === 10, { what: "the first page of 10 matches" });
     await shoot(st, session, "profile", [player.gameName, "EMERALD II", "Ranked Flex"]);
+    // The same at the window's smallest size.
+    await resizeWindow(session, 860, 540);
+    await shoot(st, session, "profile-860x540", [player.gameName, "EMERALD II", "Ranked Flex"]);
+    await resizeWindow(session, 1080, 720);
     await session.execute(() => document.querySelector("[data-slot=matches-end]")?.scrollIntoView({ block: "end" }));
     await until(async () => (await rows()) === 20, { what: "the second page of 10 matches" });
     const pages = (await fakes.proxy.control.log({ kind: "http" }))
@@ -296,6 +302,9 @@ test("the whole program against the fakes", { timeout: 540_000 }, async (t) => {
       what: "the import badge's Imported",
     });
     await shoot(st, session, "champ-select", ["Bans", "Ahri", "Imported"]);
+    await resizeWindow(session, 860, 540);
+    await shoot(st, session, "champ-select-860x540", ["Bans", "Ahri", "Imported"]);
+    await resizeWindow(session, 1080, 720);
   });
 
   await league.request("DELETE", "/scenario").catch(() => {});

@@ -19,6 +19,8 @@ export interface FakeScenario {
   answers?: Readonly<Record<string, FakeAnswer | readonly FakeAnswer[]>>;
   // Store files present before the page starts, by file name.
   stores?: Readonly<Record<string, unknown>>;
+  // Store files that refuse writes from the start, with the text their saves fail with.
+  refusingStores?: Readonly<Record<string, string>>;
   config?: Partial<PageConfig>;
   // What the update feed offers; null (the default) when nothing newer exists.
   update?: UpdateMetadata | null;
@@ -57,6 +59,8 @@ export interface FakeControl {
   emit(event: string, payload: unknown): number;
   listenerCount(event: string): number;
   storeFile(path: string): unknown;
+  // The store file refuses writes with this text from now on; null lets them through again.
+  refuseStoreWrites(path: string, error: string | null): void;
   openedUrls(): string[];
 }
 
@@ -77,7 +81,7 @@ export function createFakeBridge(scenario: FakeScenario = {}): { bridge: NativeB
   const once = new Map<string, Answer[]>();
   const deferred = new Map<number, PendingCall & { resolve(value: unknown): void; reject(text: string): void }>();
   const handlers = new Map<string, Set<(event: NativeEvent) => void>>();
-  const store = new FakeStorePlugin(scenario.stores);
+  const store = new FakeStorePlugin(scenario.stores, scenario.refusingStores);
   const opened: string[] = [];
 
   for (const [name, answer] of Object.entries(scenario.answers ?? {})) {
@@ -221,6 +225,7 @@ export function createFakeBridge(scenario: FakeScenario = {}): { bridge: NativeB
     },
     listenerCount: (event) => handlers.get(event)?.size ?? 0,
     storeFile: (path) => store.file(path),
+    refuseStoreWrites: (path, error) => store.refuseWrites(path, error),
     openedUrls: () => [...opened],
   };
 

@@ -1,5 +1,7 @@
 // The key-value store plug-in in memory: "files" are JSON objects kept by name; open stores
-// hand out resource ids like the shell does. Autosave writes through at once.
+// hand out resource ids like the shell does. Autosave writes through at once. A file can be made
+// to refuse writes, as on a full or read-only disk: its changes stay in the open store, the file
+// keeps what it held, and a save fails with the given text.
 
 type Args = Readonly<Record<string, unknown>>;
 
@@ -32,10 +34,18 @@ export class FakeStorePlugin {
   private readonly files = new Map<string, unknown>();
   private readonly byPath = new Map<string, OpenStore>();
   private readonly byRid = new Map<number, OpenStore>();
+  private readonly refusing = new Map<string, string>();
   private nextRid = 1;
 
-  constructor(files: Readonly<Record<string, unknown>> = {}) {
+  constructor(files: Readonly<Record<string, unknown>> = {}, refusing: Readonly<Record<string, string>> = {}) {
     for (const [path, content] of Object.entries(files)) this.files.set(path, clone(content));
+    for (const [path, error] of Object.entries(refusing)) this.refusing.set(path, error);
+  }
+
+  // From now on the file refuses writes with this text; null writes again.
+  refuseWrites(path: string, error: string | null) {
+    if (error === null) this.refusing.delete(path);
+    else this.refusing.set(path, error);
   }
 
   // What is "on disk" for a file: undefined when it was never written.
@@ -91,11 +101,14 @@ export class FakeStorePlugin {
   }
 
   private write(store: OpenStore) {
+    const refused = this.refusing.get(store.path);
+    if (refused !== undefined) throw refused;
     this.files.set(store.path, Object.fromEntries(clone([...store.data])));
   }
 
+  // An autosave that fails tells nobody, as the shell's does.
   private changed(store: OpenStore) {
-    if (store.autoSave) this.write(store);
+    if (store.autoSave && !this.refusing.has(store.path)) this.write(store);
   }
 
   private onStore(command: string, store: OpenStore, args: Args): unknown {

@@ -95,7 +95,4 @@ describe("the page under the release policy", () => {
     await eventually(blurs, (b) => b.navBar === "blur(20px)" && b.menu === "blur(32px)", { what: "the bar and the menu blurred" });
     expect((await blurs()).cards).toStrictEqual(["none"]);
   });
-
-    expect(bar).toStrictEqual({ scrolls: true, width: 6 });
-  });
 });

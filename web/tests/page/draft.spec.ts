@@ -137,7 +137,10 @@ describe("the draft analysis", () => {
       request: { slug: "ahri", opponent: "darius", lane: "middle", opponentLane: "top", tier: "emerald_plus", region: "global", patch: "15.1" },
     });
     expect(builds.map((c) => (c.args.request as { region: string }).region)).toStrictEqual(Array(5).fill("global"));
-    await build.getByRole("group", { name: "Recommended items vs enemy team" }).waitFor();
+    const recommended = build.getByRole("group", { name: "Recommended items vs enemy team" });
+    await recommended.waitFor();
+    const rows = await recommended.getByRole("region").evaluateAll((sections) => sections.map((s) => s.getAttribute("aria-label")));
+    expect(rows).toStrictEqual(["Core Build", "4th Item", "5th Item", "6th Item"]);
     await card.getByRole("region", { name: "Item 6" }).waitFor();
     expect(await card.locator("[data-slot=seen-vs]").first().innerText()).toMatch(/^Seen vs\n\d\/5 enemies$/);
 

@@ -76,6 +76,10 @@ export class FakeInPage {
   storeFile(path: string): Promise<unknown> {
     return this.page.evaluate((p) => window.__PRAVIK_FAKE__!.storeFile(p), path);
   }
+
+  refuseStoreWrites(path: string, error: string | null): Promise<void> {
+    return this.page.evaluate(([p, e]) => window.__PRAVIK_FAKE__!.refuseStoreWrites(p, e), [path, error] as const);
+  }
 }
 
 export interface OpenedPage {

@@ -97,6 +97,46 @@ describe("the navigation", () => {
     expect(await back.isEnabled()).toBe(false);
   });
 
+  it("opens a new view at its top, and back and forward where the player left each", async () => {
+    const champions = Array.from({ length: 80 }, (_, i) => ({
+      rank: i + 1,
+      cid: i + 1,
+      name: `Champion ${i + 1}`,
+      slug: `champion${i + 1}`,
+      tier: 3,
+      lane: "top",
+      winRate: 50,
+      winRateDelta: 0,
+      pickRate: 1,
+      banRate: 1,
+      games: 1000,
+    }));
+    const { page } = await open({ answers: { lolalytics_get_tierlist: { value: { champions } } } });
+    const scrolled = () => page.locator("[data-scroll-root]").evaluate((root) => root.scrollTop);
+    await page.getByRole("link", { name: "Tier List" }).click();
+    await page.locator("[data-slot=tierlist-row]").nth(79).waitFor();
+    const bottom = await page.locator("[data-scroll-root]").evaluate((root) => {
+      root.scrollTop = root.scrollHeight;
+      return root.scrollTop;
+    });
+    expect(bottom).toBeGreaterThan(1000);
+    // The scroll events that remember the position arrive with the next frame.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+
+    // A click as the page gets it: the pointer's own way there would scroll the sticky bar into view.
+    await page.getByRole("link", { name: "Settings" }).dispatchEvent("click");
+    await page.locator("[data-view=settings]").waitFor();
+    expect(await page.locator("[data-scroll-root]").evaluate((root) => root.scrollHeight > root.clientHeight)).toBe(true);
+    expect(await scrolled()).toBe(0);
+
+    await page.getByRole("button", { name: "Back" }).click();
+    await page.locator("[data-view=tierlist]").waitFor();
+    expect(await scrolled()).toBe(bottom);
+    await page.getByRole("button", { name: "Forward" }).click();
+    await page.locator("[data-view=settings]").waitFor();
+    expect(await scrolled()).toBe(0);
+  });
+
   it("refresh keeps the route and asks the view's commands again", async () => {
     const { page, fake } = await open({ answers: { dd_get_version: { value: "14.23.1" } } });
     await page.getByRole("link", { name: "Settings" }).click();
@@ -158,6 +198,9 @@ describe("the saved accounts", () => {
     const rows = page.locator("[data-slot=account-row]");
     await rows.first().waitFor();
     expect(await rows.allTextContents()).toStrictEqual(["Middle#T/1KR", "Newest#T/1EUW", "Oldest#T/1EUW"]);
+    // The region badges line up, whether the row has a remove button or not.
+    const badgeEnds = await rows.locator("[data-slot=badge]").evaluateAll((badges) => badges.map((b) => b.getBoundingClientRect().right));
+    expect(new Set(badgeEnds).size).toBe(1);
     await page.getByRole("button", { name: "Remove Oldest#T/1", exact: true }).click();
     expect(await rows.count()).toBe(2);
     expect(await page.getByRole("button", { name: "Remove Middle#T/1", exact: true }).count()).toBe(0);
@@ -220,6 +263,45 @@ describe("the settings view", () => {
       ["settings.telemetry_toggled", true],
     ]);
     expect((await fake.calls("telemetry_set_enabled")).map((call) => call.args.enabled)).toStrictEqual([true, false, true]);
+  });
+
+  it("tells of each change that cannot be saved, keeps it for the session and leaves the file as it was", async () => {
+    const refused = "store settings.json cannot be saved: create a temporary file: Read-only file system";
+    const before = { extra: 1, autoImport: { enabled: true, tier: "gold", region: "euw" } };
+    const { page, fake } = await open({ stores: { "settings.json": before }, refusingStores: { "settings.json": refused } });
+    // Every toast that appears, even one gone again before it is looked for.
+    await page.evaluate(() => {
+      const shown: string[] = [];
+      Object.assign(window, { __toastsShown: shown });
+      new MutationObserver((changes) => {
+        for (const change of changes) {
+          for (const node of change.addedNodes) {
+            if (!(node instanceof HTMLElement)) continue;
+            const toasts = node.matches("[data-sonner-toast]") ? [node] : [...node.querySelectorAll("[data-sonner-toast]")];
+            for (const toast of toasts) shown.push(toast.textContent ?? "");
+          }
+        }
+      }).observe(document.body, { childList: true, subtree: true });
+    });
+    const shown = () => page.evaluate(() => (window as unknown as { __toastsShown: string[] }).__toastsShown);
+    const toasts = (n: number) => eventually(shown, (list) => list.length >= n, { what: `${n} toasts` });
+    const checked = (name: string) => page.getByRole("switch", { name }).getAttribute("aria-checked");
+
+    await page.getByRole("link", { name: "Settings" }).click();
+    await page.getByRole("switch", { name: "Enable auto-import" }).click();
+    await toasts(1);
+    await page.getByRole("switch", { name: "Show build while hovering" }).click();
+    await toasts(2);
+    const told = `Couldn't save your settings${refused} — the change holds until PRAVIK closes.`;
+    expect(await shown()).toStrictEqual([told, told]);
+
+    await page.getByRole("link", { name: "Tier List" }).click();
+    await page.locator("[data-view=tierlist]").waitFor();
+    await page.getByRole("link", { name: "Settings" }).click();
+    expect(await checked("Enable auto-import")).toBe("false");
+    expect(await checked("Show build while hovering")).toBe("true");
+    expect(await fake.storeFile("settings.json")).toStrictEqual(before);
+    expect(await shown()).toHaveLength(2);
   });
 
   it("with telemetry off from the start sends nothing until it is switched on", async () => {

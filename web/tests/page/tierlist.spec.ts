@@ -60,12 +60,10 @@ describe("the tier list request", () => {
     expect(calls.map((c) => c.args)).toStrictEqual([{ tier: "emerald_plus", region: "global" }]);
 
     expect(await headers(page)).toStrictEqual(["#▲", "Champion", "Tier", "Lane", "Win %", "Δ", "Pick %", "Ban %", "Games"]);
-    // Digits are grouped the way the browser's locale groups them.
-    const [total, games] = await page.evaluate(() => [(103734).toLocaleString(), (41234).toLocaleString()]);
-    expect(await page.locator("[data-slot=table-caption]").textContent()).toBe(`${total} games · avg win rate 50.81%`);
+    expect(await page.locator("[data-slot=table-caption]").textContent()).toBe("103,734 games · avg win rate 50.81%");
     const first = page.locator("[data-slot=tierlist-row]").first();
     const cells = await first.locator("td").allTextContents();
-    expect(cells).toStrictEqual(["1", "Ahri", "S+", "", "52.50%", "+2.50", "5.50%", "2.25%", games]);
+    expect(cells).toStrictEqual(["1", "Ahri", "S+", "", "52.50%", "+2.50", "5.50%", "2.25%", "41,234"]);
     expect(await first.locator("td").nth(2).getAttribute("class")).toContain("text-rose-400");
     expect(await first.getByRole("img", { name: "middle" }).getAttribute("title")).toBe("middle");
     expect(await opened!.violations()).toStrictEqual([]);

@@ -18,7 +18,9 @@ import { fileURLToPath } from "node:url";
 const here = path.dirname(fileURLToPath(import.meta.url));
 const FAKES = path.resolve(process.env.PRAVIK_FAKES_DIR ?? path.join(here, "../../../native/tests/fakes"));
 const { ensurePki, freePort, startFake } = await import(path.join(FAKES, "lib/index.mjs"));
-const { loadImageScript } = await import(path.join(here, "../../../native/tests/shell/webdriver.mjs"));
+const { automationTarget, descendantsNamed, killWebProcesses, loadImageScript } = await import(
+  path.join(here, "../../../native/tests/shell/webdriver.mjs")
+);
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -61,11 +63,13 @@ function settingsFor(fakes, pki, keys) {
   return env;
 }
 
-async function startDriver(driverPath, env) {
+// With `target`, the driver starts no program but attaches its sessions to the one running there.
+async function startDriver(driverPath, env, { target } = {}) {
   const port = await freePort();
   const base = `http://127.0.0.1:${port}`;
   let log = "";
-  const driver = spawn(driverPath, [`--port=${port}`, "--host=127.0.0.1"], { env, stdio: ["ignore", "pipe", "pipe"] });
+  const flags = [`--port=${port}`, "--host=127.0.0.1", ...(target ? [`--target=${target}`] : [])];
+  const driver = spawn(driverPath, flags, { env, stdio: ["ignore", "pipe", "pipe"] });
   driver.stdout.on("data", (d) => (log += d));
   driver.stderr.on("data", (d) => (log += d));
   const wd = async (method, route, body) => {
@@ -168,12 +172,19 @@ export async function startWindowHarness({
   let driver;
   let session;
 
+  // A driver attached to the running program, once WebKit has ended the first one's session.
+  let attached;
+  const stopDriver = async (d) => {
+    if (d && d.driver.exitCode === null) {
+      d.driver.kill("SIGTERM");
+      await new Promise((resolve) => d.driver.once("exit", resolve));
+    }
+  };
+
   const stop = async () => {
     if (session) await session.wd("DELETE", `/session/${session.id}`).catch(() => {});
-    if (driver && driver.driver.exitCode === null) {
-      driver.driver.kill("SIGTERM");
-      await new Promise((resolve) => driver.driver.once("exit", resolve));
-    }
+    await stopDriver(attached);
+    await stopDriver(driver);
     await Promise.all(Object.values(started).map((fake) => fake.stop()));
     fs.rmSync(root, { recursive: true, force: true });
   };
@@ -209,6 +220,7 @@ export async function startWindowHarness({
     throw new Error(`${error.message}${log ? `\n--- driver and program output ---\n${log}` : ""}`);
   }
 
+  const programPid = descendantsNamed(driver.driver.pid, path.basename(program))[0];
   return {
     fakes: started,
     session,
@@ -220,6 +232,28 @@ export async function startWindowHarness({
     driverPid: driver.driver.pid,
     pki,
     stop,
+    // The program's process, while it runs.
+    programPid,
+    // kill -9 of the window's web process, as the out-of-memory killer or a crash in the engine
+    // does it; the pids killed.
+    killWebProcess: () => killWebProcesses(programPid),
+    // A new session on the running program, for when WebKit has ended the last one with its page's
+    // web process; waits, like the start, until the page and its bridge are there.
+    async reattach() {
+      await stopDriver(attached);
+      attached = await startDriver(driverPath, process.env, { target: automationTarget(programPid) });
+      const created = await attached.wd("POST", "/session", { capabilities: {} });
+      session = makeSession(attached.wd, created.sessionId);
+      await attached.wd("POST", `/session/${session.id}/timeouts`, { script: 60_000 });
+      await until(
+        () =>
+          session
+            .execute(() => document.readyState === "complete" && Boolean(window.__PRAVIK__))
+            .catch(() => false), // a document still loading may throw the script away
+        { what: "the page and its bridge, again" },
+      );
+      return session;
+    },
   };
 }
 

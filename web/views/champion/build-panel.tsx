@@ -1,10 +1,11 @@
 // The body of both champion views: summary, the editable runes with the spells and skill order,
 // the items, and the matchups.
-import type { ReactNode } from "react";
+import { memo, type ReactNode } from "react";
 import type { ChampionPageReply } from "../../bridge/types";
 import type { RuneSelection, SpellPair } from "../../persistence/rune-overrides";
 import { AnimatedContainer } from "../../ui/animated-container";
 import { Card, CardContent } from "../../ui/card";
+import { useStableCallback } from "../../ui/use-stable-callback";
 import { ChampionSummary } from "./champion-summary";
 import { ItemBuildPanel } from "./item-build-panel";
 import { MatchupsCard } from "./matchups-card";
@@ -26,6 +27,13 @@ export interface BuildPanelProps {
   gameMode?: string | undefined;
   spellPosition?: string | undefined;
 }
+
+// The rune editor and the spells are dozens of icons with tooltips, the same for every event of a
+// champion select until the player's champion, reply or choice changes: memoised, with handlers
+// that keep their identity, they are skipped when the view around them re-renders.
+const StableRuneEditor = memo(RuneEditor);
+const StableSpellsAndSkillOrder = memo(SpellsAndSkillOrder);
+const ignore = () => {};
 
 const LATER_SLOTS = [
   ["4th", "item4"],
@@ -52,6 +60,8 @@ export function BuildPanel({
   const matchupRole = defaultMatchupRole ?? lane;
   const laterSlots = LATER_SLOTS.map(([label, key]) => ({ label, picks: (reply[key] ?? []).slice(0, 4) }));
   const fadeKey = [champion.id, queue, lane, reply.tier, reply.region, reply.updatedAt ?? ""].join(":");
+  const runeChange = useStableCallback(onRuneChange ?? ignore);
+  const spellsChange = useStableCallback(onSpellsChange);
 
   return (
     <AnimatedContainer transitionKey={fadeKey} animateHeight={false}>
@@ -67,12 +77,12 @@ export function BuildPanel({
           <Card size="sm" role="region" aria-label="Runes and spells" className="lg:col-span-2">
             <CardContent className="flex flex-col gap-4">
               {runeActions ? <AnimatedContainer>{runeActions}</AnimatedContainer> : null}
-              <RuneEditor reply={reply} selection={selection} onChange={onRuneChange} />
+              <StableRuneEditor reply={reply} selection={selection} onChange={onRuneChange ? runeChange : undefined} />
               <section aria-label="Summoner spells and skill order" className="border-t border-glass-border pt-4">
-                <SpellsAndSkillOrder
+                <StableSpellsAndSkillOrder
                   reply={reply}
                   spells={spells}
-                  onSpellsChange={onSpellsChange}
+                  onSpellsChange={spellsChange}
                   hasPreferredSpells={hasPreferredSpells}
                   gameMode={gameMode}
                   spellPosition={spellPosition ?? (queue === "ranked" ? lane : "")}

@@ -3,6 +3,7 @@ import type { ChampionFigures } from "../../bridge/types";
 import { gradeColor } from "../../filters/grades";
 import { cn } from "../../ui/cn";
 import { ChampionImage } from "../../ui/game-images";
+import { formatCount, formatFixed } from "../../ui/number-format";
 import { Skeleton } from "../../ui/skeleton";
 import { useFitText } from "../../ui/use-fit-text";
 
@@ -13,7 +14,7 @@ export interface ChampionSummaryProps {
   loading?: boolean;
 }
 
-const rate = (value: number) => `${value.toFixed(2)}%`;
+const rate = (value: number) => `${formatFixed(value, 2)}%`;
 
 function Figure({ label, value }: { label: string; value: string }) {
   return (
@@ -34,7 +35,7 @@ function Figures({ stats }: { stats: ChampionFigures }) {
         <Figure label="Pick Rate" value={rate(stats.pickRate)} />
         <Figure label="Ban Rate" value={rate(stats.banRate)} />
         <Figure label="Rank" value={`#${stats.rank}/${stats.rankTotal}`} />
-        <Figure label="Matches" value={stats.games.toLocaleString("en-US")} />
+        <Figure label="Matches" value={formatCount(stats.games)} />
       </div>
     </div>
   );

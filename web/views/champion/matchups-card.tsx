@@ -10,13 +10,14 @@ import { AnimatedContainer } from "../../ui/animated-container";
 import { Card, CardContent } from "../../ui/card";
 import { cn } from "../../ui/cn";
 import { ChampionImage } from "../../ui/game-images";
+import { formatCount, formatFixed } from "../../ui/number-format";
 import { useLockInDisclosure } from "../../ui/use-lock-in-disclosure";
 import { useResettable } from "../../ui/use-resettable";
 import { CollapsibleSection } from "./collapsible-section";
 
 const SHOWN = 10;
-const percent = (value: number) => `${value.toFixed(2)}%`;
-const games = (count: number) => `${count.toLocaleString("en-US")} games`;
+const percent = (value: number) => `${formatFixed(value, 2)}%`;
+const games = (count: number) => `${formatCount(count)} games`;
 
 type MatchupReply = Pick<ChampionPageReply, "champion" | "lane" | "tier" | "region" | "weakAgainst" | "strongAgainst" | "matchupsByRole">;
 

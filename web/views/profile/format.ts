@@ -1,4 +1,5 @@
 // The profile's texts and colours of ranked entries and match figures.
+import { formatFixed } from "../../ui/number-format";
 
 // Text and bar colour by ranked tier; another tier (or none) is muted and has no bar colour.
 export const RANK_COLORS: Readonly<Record<string, { text: string; bar: string }>> = {
@@ -53,10 +54,10 @@ export function formatDuration(seconds: number): string {
 }
 
 export function kdaText(kills: number, deaths: number, assists: number): string {
-  return deaths === 0 ? "Perfect" : `${((kills + assists) / deaths).toFixed(1)} KDA`;
+  return deaths === 0 ? "Perfect" : `${formatFixed((kills + assists) / deaths, 1)} KDA`;
 }
 
 // A game without a length has no rate.
 export function csPerMinuteText(minions: number, gameSeconds: number): string {
-  return gameSeconds > 0 ? `${(minions / (gameSeconds / 60)).toFixed(1)} CS/min` : "— CS/min";
+  return gameSeconds > 0 ? `${formatFixed(minions / (gameSeconds / 60), 1)} CS/min` : "— CS/min";
 }

@@ -32,11 +32,14 @@ export const MatchRow = memo(function MatchRow({ match, player, region, queueNam
       data-slot="match-row"
       data-result={player.win ? "win" : "loss"}
       className={cn(
-        "flex-row items-center justify-between gap-3 bg-linear-to-r to-transparent px-4",
+        // The gaps under the small card's own attribute, which sets its default gap.
+        "flex-row flex-wrap items-center bg-linear-to-r to-transparent px-4 data-[size=sm]:gap-x-2.5 data-[size=sm]:gap-y-3",
         player.win ? "from-emerald-500/20" : "from-rose-500/20",
       )}
     >
-      <div id="player" className="flex min-w-0 items-center gap-3">
+      {/* Where the row is too narrow for both blocks, the participants go to a line of their own;
+          nothing in either block shrinks. */}
+      <div id="player" className="flex flex-wrap items-center gap-x-2.5 gap-y-2">
         <div id="game-info" className="flex w-20 shrink-0 flex-col gap-0.5 text-xs">
           <span className="font-medium">{queueName}</span>
           {info.gameEndTimestamp !== null && info.gameEndTimestamp !== undefined ? (
@@ -44,9 +47,9 @@ export const MatchRow = memo(function MatchRow({ match, player, region, queueNam
           ) : null}
           <span className="text-muted-foreground">{formatDuration(info.gameDuration)}</span>
         </div>
-        <div id="champ-info" className="flex items-center gap-3">
-          <ChampionImage championId={player.championId} name={player.championName} className="size-12" tooltip />
-          <div id="player-stats" className="flex w-20 flex-col gap-0.5 text-xs">
+        <div id="champ-info" className="flex shrink-0 items-center gap-3">
+          <ChampionImage championId={player.championId} name={player.championName} className="size-12 shrink-0" tooltip />
+          <div id="player-stats" className="flex w-20 shrink-0 flex-col gap-0.5 text-xs">
             <span className="text-sm font-semibold">
               {player.kills} / {player.deaths} / {player.assists}
             </span>
@@ -55,27 +58,27 @@ export const MatchRow = memo(function MatchRow({ match, player, region, queueNam
             <span className="text-muted-foreground">{csPerMinuteText(player.totalMinionsKilled, info.gameDuration)}</span>
           </div>
         </div>
-        <div id="summoner-spells" className="flex flex-col gap-1">
-          <SummonerSpellImage spellId={player.summoner1Id} className="size-6" tooltip />
-          <SummonerSpellImage spellId={player.summoner2Id} className="size-6" tooltip />
+        <div id="summoner-spells" className="flex shrink-0 flex-col gap-1">
+          <SummonerSpellImage spellId={player.summoner1Id} className="size-6 shrink-0" tooltip />
+          <SummonerSpellImage spellId={player.summoner2Id} className="size-6 shrink-0" tooltip />
         </div>
-        <div id="runes" className="flex flex-col items-center gap-1">
-          {keystone !== undefined ? <RuneImage runeId={keystone} className="size-7" tooltip /> : null}
-          {secondaryTree !== undefined ? <RuneImage runeId={secondaryTree} className="size-5" tooltip /> : null}
+        <div id="runes" className="flex w-7 shrink-0 flex-col items-center gap-1">
+          {keystone !== undefined ? <RuneImage runeId={keystone} className="size-7 shrink-0" tooltip /> : null}
+          {secondaryTree !== undefined ? <RuneImage runeId={secondaryTree} className="size-5 shrink-0" tooltip /> : null}
         </div>
-        <div id="items" className="flex flex-col gap-1">
+        <div id="items" className="flex shrink-0 flex-col gap-1">
           {itemRows.map((row, i) => (
             <div key={i} className="flex gap-1">
               {row.map((itemId, slot) => (
-                <ItemImage key={slot} itemId={itemId} className="size-7" tooltip />
+                <ItemImage key={slot} itemId={itemId} className="size-7 shrink-0" tooltip />
               ))}
             </div>
           ))}
         </div>
       </div>
-      <div id="participants" className="flex shrink-0 gap-3 text-xs">
+      <div id="participants" className="flex shrink-0 grow basis-51 gap-3 text-xs">
         {[100, 200].map((teamId) => (
-          <div key={teamId} id={teamId === 100 ? "team-1" : "team-2"} className="flex w-24 flex-col gap-0.5">
+          <div key={teamId} id={teamId === 100 ? "team-1" : "team-2"} className="flex max-w-48 min-w-0 grow basis-24 flex-col gap-0.5">
             {info.participants
               .filter((participant) => participant.teamId === teamId)
               .map((participant, i) => (

@@ -78,7 +78,7 @@ describe("figures", () => {
   });
 
   it.each([
-    [{ totalGames: 1234567, avgWinRate: 50.5 }, `${(1234567).toLocaleString()} games · avg win rate 50.50%`],
+    [{ totalGames: 1234567, avgWinRate: 50.5 }, "1,234,567 games · avg win rate 50.50%"],
     [{ totalGames: 10 }, null],
     [{ avgWinRate: 50 }, null],
     [{}, null],

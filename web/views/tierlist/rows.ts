@@ -1,6 +1,7 @@
 // What the tier list table shows of a reply: the rows matching the search, in the chosen order,
 // and the texts of its figures.
 import type { TierListReply, TierListRow } from "../../bridge/types";
+import { formatCount, formatFixed } from "../../ui/number-format";
 
 export type SortKey = "rank" | "name" | "tier" | "lane" | "winRate" | "winRateDelta" | "pickRate" | "banRate" | "games";
 export type SortDirection = "asc" | "desc";
@@ -45,18 +46,18 @@ const finite = (value: unknown): value is number => typeof value === "number" &&
 const MISSING = "—";
 
 export function percentText(value: number): string {
-  return finite(value) ? `${value.toFixed(2)}%` : MISSING;
+  return finite(value) ? `${formatFixed(value, 2)}%` : MISSING;
 }
 
 export function groupedText(value: number): string {
-  return finite(value) ? value.toLocaleString() : MISSING;
+  return finite(value) ? formatCount(value) : MISSING;
 }
 
 export type DeltaTone = "up" | "down" | "flat";
 
 export function signedDelta(value: number, decimals = 2): { text: string; tone: DeltaTone } {
   if (!finite(value)) return { text: MISSING, tone: "flat" };
-  const fixed = value.toFixed(decimals);
+  const fixed = formatFixed(value, decimals);
   if (value > 0) return { text: `+${fixed}`, tone: "up" };
   return { text: fixed, tone: value < 0 ? "down" : "flat" };
 }
@@ -64,5 +65,5 @@ export function signedDelta(value: number, decimals = 2): { text: string; tone: 
 // Shown only when the reply carries both figures.
 export function captionText(reply: TierListReply | undefined): string | null {
   if (!reply || !finite(reply.totalGames) || !finite(reply.avgWinRate)) return null;
-  return `${reply.totalGames.toLocaleString()} games · avg win rate ${reply.avgWinRate.toFixed(2)}%`;
+  return `${formatCount(reply.totalGames)} games · avg win rate ${formatFixed(reply.avgWinRate, 2)}%`;
 }

@@ -4,10 +4,11 @@
 // once there it answers every later request, unopened, until a version change or a clearing of
 // the cache deletes it.
 //
-// Downloads are bounded (download_limits: connect and inactivity time-outs, a body limit) and
-// checked by status only: 200 to 299 is the image, stored exactly as it came; anything else
-// ("Asset fetch returned 404 Not Found: {url}") stores nothing. Requests for one file at the same
-// time share one download and its outcome.
+// Downloads are bounded (download_limits: connect and inactivity time-outs, a deadline that
+// grows with the body limit, the body limit itself) and checked by status only: 200 to 299 is
+// the image, stored exactly as it came; anything else ("Asset fetch returned 404 Not Found:
+// {url}") stores nothing. Requests for one file at the same time share one download and its
+// outcome.
 //
 // No lock is held across a download or a store, so a slow image holds up no other command and
 // images are stored side by side. A store is tied to the cache its image belongs to (a ticket, see

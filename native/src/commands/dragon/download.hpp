@@ -1,8 +1,8 @@
 #pragma once
 // Downloads from the static-data services. Each one is bounded: a connect time-out, an
-// inactivity time-out and a body limit, so that a stalled service fails the request instead of
-// holding its caller (and, for the version check, the game-data lock with every command behind
-// it) for ever.
+// inactivity time-out, an overall deadline and a body limit, so that a stalled or trickling
+// service fails the request instead of holding its caller (and, for the version check, the
+// game-data lock with every command behind it) for ever.
 #include <boost/asio/awaitable.hpp>
 
 #include <chrono>
@@ -23,10 +23,25 @@ struct DownloadLimits {
   std::size_t body_limit = net::default_body_limit;
 };
 
+// A line slower than this on average is not worth waiting for: the deadline of a download lets
+// the largest body it allows arrive at this rate.
+inline constexpr std::size_t slowest_bytes_per_second = 128 * 1024;
+
+// A minute for any reply, and the time the largest body allowed takes at the slowest rate: an
+// inactivity time-out alone never ends a body that arrives a byte at a time.
+constexpr std::chrono::milliseconds download_deadline(std::size_t body_limit) {
+  return std::chrono::seconds(60) +
+         std::chrono::milliseconds(body_limit / slowest_bytes_per_second * 1000);
+}
+
 // The largest document (the item list) is well under a megabyte, the largest image a few.
+inline constexpr std::size_t download_body_limit = std::size_t{16} * 1024 * 1024;
+
 inline constexpr DownloadLimits download_limits{
-    .timeouts = {.connect = std::chrono::seconds(10), .inactivity = std::chrono::seconds(30)},
-    .body_limit = std::size_t{16} * 1024 * 1024,
+    .timeouts = {.connect = std::chrono::seconds(10),
+                 .request = download_deadline(download_body_limit),
+                 .inactivity = std::chrono::seconds(30)},
+    .body_limit = download_body_limit,
 };
 
 // A plain GET without extra headers, under the limits.

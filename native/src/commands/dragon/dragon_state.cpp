@@ -4,7 +4,8 @@ namespace pravik {
 
 DragonStateWrapper::DragonStateWrapper(std::filesystem::path cache_dir,
                                        std::optional<std::string> version, net::HttpClient client)
-    : inner_{std::move(cache_dir), std::move(version), std::nullopt, std::move(client), 0} {}
+    : inner_{std::move(cache_dir), std::move(version), std::nullopt, std::move(client), 0, 0,
+             std::nullopt} {}
 
 CacheTicket DragonStateWrapper::ticket() {
   return with_inner([](const DragonState& s) { return CacheTicket{s.generation}; });

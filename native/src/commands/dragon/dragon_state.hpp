@@ -8,6 +8,7 @@
 #pragma once
 
 #include "commands/dragon/cache_store.hpp"
+#include "commands/dragon/download.hpp"
 #include "commands/dragon/single_flight.hpp"
 #include "net/async_mutex.hpp"
 #include "net/http_client.hpp"
@@ -31,6 +32,10 @@ struct DragonState {
   // Counts the changes of the cache's content: odd while a version change or a clearing does its
   // file work (under fetch_lock), even otherwise.
   std::uint64_t generation = 0;
+  // The version checks that have ended (written under fetch_lock), and the failure of the last
+  // one when it failed: a resolution that waited while a check ran takes that check's outcome.
+  std::uint64_t version_checks_ended = 0;
+  std::optional<std::string> last_check_failure;
 };
 
 // What a store of fetched content holds: the generation of the cache its content belongs to.
@@ -70,12 +75,17 @@ class DragonStateWrapper {
   // complete; for tests that hold a store there. Set before the first store.
   dragon::AtomicWriteHooks& store_hooks() { return store_hooks_; }
 
+  // The limits of the version list's download; for tests that need a short check. Set before the
+  // first check.
+  dragon::DownloadLimits& version_check_limits() { return version_check_limits_; }
+
  private:
   std::mutex inner_mutex_;
   DragonState inner_;
   net::AsyncMutex fetch_lock_;
   dragon::SingleFlight image_downloads_;
   dragon::AtomicWriteHooks store_hooks_;
+  dragon::DownloadLimits version_check_limits_ = dragon::download_limits;
 };
 
 struct DragonStateParts {

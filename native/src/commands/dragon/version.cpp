@@ -3,6 +3,7 @@
 #include <boost/json/serialize.hpp>
 #include <boost/json/string.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -19,11 +20,49 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::optional<ResolvedVersion> fresh_version(DragonStateWrapper& state) {
+std::optional<ResolvedVersion> fresh(const DragonState& s, Clock::time_point now) {
+  if (version_is_fresh(s, now)) return ResolvedVersion{*s.version, CacheTicket{s.generation}};
+  return std::nullopt;
+}
+
+// What a resolution finds before it waits for fetch_lock: a fresh version, or how many checks had
+// ended by then.
+struct Arrival {
+  std::optional<ResolvedVersion> version;
+  std::uint64_t checks_ended = 0;
+};
+
+Arrival arrive(DragonStateWrapper& state) {
   const auto now = Clock::now();
-  return state.with_inner([&](const DragonState& s) -> std::optional<ResolvedVersion> {
-    if (version_is_fresh(s, now)) return ResolvedVersion{*s.version, CacheTicket{s.generation}};
+  return state.with_inner([&](const DragonState& s) {
+    return Arrival{fresh(s, now), s.version_checks_ended};
+  });
+}
+
+// Once fetch_lock is held: the outcome of the checks that ended while the caller waited, if any
+// did. A check that succeeded left a fresh version; one that failed answers with its failure.
+std::optional<Result<ResolvedVersion>> outcome_since(DragonStateWrapper& state,
+                                                     std::uint64_t checks_ended) {
+  const auto now = Clock::now();
+  return state.with_inner([&](const DragonState& s) -> std::optional<Result<ResolvedVersion>> {
+    if (auto version = fresh(s, now)) return Result<ResolvedVersion>(std::move(*version));
+    if (s.version_checks_ended != checks_ended && s.last_check_failure) {
+      return Result<ResolvedVersion>(fail(*s.last_check_failure));
+    }
     return std::nullopt;
+  });
+}
+
+// Called under fetch_lock at the end of every check that runs to an outcome.
+template <class T>
+void end_check(DragonStateWrapper& state, const Result<T>& outcome) {
+  state.with_inner([&](DragonState& s) {
+    ++s.version_checks_ended;
+    if (outcome) {
+      s.last_check_failure.reset();
+    } else {
+      s.last_check_failure = outcome.error();
+    }
   });
 }
 
@@ -103,6 +142,44 @@ std::string escaped(std::string_view text) {
   return boost::json::serialize(boost::json::string(text));
 }
 
+// The version check of a resolution: the CDN's version, and the cache flipped to it when
+// "version.txt" names another.
+boost::asio::awaitable<Result<ResolvedVersion>> check_version(DragonStateWrapper& state,
+                                                              net::Runtime& runtime) {
+  auto parts = state_parts(state);
+  auto latest = co_await fetch_latest_version(parts.client, state.version_check_limits());
+  if (!latest) co_return std::move(latest).take_error();
+
+  auto recorded = co_await pool_job(runtime, "version read task",
+                                    [&] { return read_cached_version(parts.cache_dir); });
+  if (!recorded) co_return std::move(recorded).take_error();
+  if (*recorded != *latest) {
+    log::info("", "DDragon version flipped: " + recorded->value_or("none") + " -> " + *latest);
+    co_return co_await flip_cache(state, runtime, parts.cache_dir, std::move(*latest));
+  }
+  co_return record_version(state, std::move(*latest));
+}
+
+// The update check: whether the CDN's version differs from the one in memory.
+boost::asio::awaitable<Result<bool>> check_for_update(DragonStateWrapper& state,
+                                                      net::Runtime& runtime) {
+  auto parts = state_parts(state);
+  auto latest = co_await fetch_latest_version(parts.client, state.version_check_limits());
+  if (!latest) co_return std::move(latest).take_error();
+
+  const auto now = Clock::now();
+  const bool same = state.with_inner([&](DragonState& s) {
+    if (s.version != *latest) return false;
+    s.version_check_time = now;
+    return true;
+  });
+  if (same) co_return false;
+
+  auto flipped = co_await flip_cache(state, runtime, parts.cache_dir, std::move(*latest));
+  if (!flipped) co_return std::move(flipped).take_error();
+  co_return true;
+}
+
 }  // namespace
 
 bool is_game_version(std::string_view text) {
@@ -150,43 +227,23 @@ boost::asio::awaitable<Result<std::string>> resolve_version(DragonStateWrapper& 
 
 boost::asio::awaitable<Result<ResolvedVersion>> resolve_version_with_ticket(
     DragonStateWrapper& state, net::Runtime& runtime) {
-  if (auto version = fresh_version(state)) co_return std::move(*version);
+  auto arrival = arrive(state);
+  if (arrival.version) co_return std::move(*arrival.version);
   auto held = co_await state.fetch_lock().lock();
-  // Whoever held the lock before may have refreshed the version meanwhile.
-  if (auto version = fresh_version(state)) co_return std::move(*version);
-
-  auto parts = state_parts(state);
-  auto latest = co_await fetch_latest_version(parts.client);
-  if (!latest) co_return std::move(latest).take_error();
-
-  auto recorded = co_await pool_job(runtime, "version read task",
-                                    [&] { return read_cached_version(parts.cache_dir); });
-  if (!recorded) co_return std::move(recorded).take_error();
-  if (*recorded != *latest) {
-    log::info("", "DDragon version flipped: " + recorded->value_or("none") + " -> " + *latest);
-    co_return co_await flip_cache(state, runtime, parts.cache_dir, std::move(*latest));
-  }
-  co_return record_version(state, std::move(*latest));
+  // Whoever held the lock before may have checked meanwhile. Its failure answers this call too:
+  // callers queued behind a silent CDN learn it at once instead of each waiting out a check.
+  if (auto outcome = outcome_since(state, arrival.checks_ended)) co_return std::move(*outcome);
+  auto checked = co_await check_version(state, runtime);
+  end_check(state, checked);
+  co_return checked;
 }
 
 boost::asio::awaitable<Result<bool>> inner_dd_check_update(DragonStateWrapper& state,
                                                            net::Runtime& runtime) {
   auto held = co_await state.fetch_lock().lock();
-  auto parts = state_parts(state);
-  auto latest = co_await fetch_latest_version(parts.client);
-  if (!latest) co_return std::move(latest).take_error();
-
-  const auto now = Clock::now();
-  const bool same = state.with_inner([&](DragonState& s) {
-    if (s.version != *latest) return false;
-    s.version_check_time = now;
-    return true;
-  });
-  if (same) co_return false;
-
-  auto flipped = co_await flip_cache(state, runtime, parts.cache_dir, std::move(*latest));
-  if (!flipped) co_return std::move(flipped).take_error();
-  co_return true;
+  auto checked = co_await check_for_update(state, runtime);
+  end_check(state, checked);
+  co_return checked;
 }
 
 boost::asio::awaitable<Result<void>> inner_dd_clear_cache(DragonStateWrapper& state,

@@ -38,8 +38,9 @@ boost::asio::awaitable<Result<std::string>> fetch_latest_version(
 // The current version. Fresh: from memory, no request, no file and no wait on fetch_lock.
 // Otherwise one caller at a time (fetch_lock, checked again inside it) asks the CDN; a version
 // other than the one in "version.txt" prints "DDragon version flipped: {old|none} -> {new}",
-// clears "ddragon/versioned" and rewrites "version.txt" before it is handed out. A failure
-// leaves the state as it was, so the next call asks again.
+// clears "ddragon/versioned" and rewrites "version.txt" before it is handed out. A check's
+// outcome answers every caller that waited for fetch_lock while it ran, its failure as much as
+// its version; a failure leaves the state as it was, so the next call after it asks again.
 boost::asio::awaitable<Result<std::string>> resolve_version(DragonStateWrapper& state,
                                                             net::Runtime& runtime);
 
@@ -55,7 +56,8 @@ boost::asio::awaitable<Result<ResolvedVersion>> resolve_version_with_ticket(
     DragonStateWrapper& state, net::Runtime& runtime);
 
 // A check now, whatever the age of the last one: true when the CDN's version differs from the
-// one in memory (the versioned cache is then cleared and "version.txt" rewritten, silently).
+// one in memory (the versioned cache is then cleared and "version.txt" rewritten, silently). Its
+// outcome answers the resolutions that waited for it, as a resolution's own check does.
 boost::asio::awaitable<Result<bool>> inner_dd_check_update(DragonStateWrapper& state,
                                                            net::Runtime& runtime);
 

@@ -38,10 +38,12 @@ struct Service {
   std::shared_ptr<const net::HttpClient> http;
 };
 
-// These only keep a stalled service from holding a call forever and a runaway reply from filling
-// memory; real replies are far from both.
+// These only keep a stalled or trickling service from holding a call forever and a runaway reply
+// from filling memory; real replies are far from all of them. The deadline ends a reply whose
+// bytes keep coming too slowly for the inactivity time-out to notice.
 struct Limits {
   net::Timeouts timeouts{.connect = std::chrono::seconds(10),
+                         .request = std::chrono::seconds(60),
                          .inactivity = std::chrono::seconds(30)};
   std::size_t body_limit = 64 * 1024 * 1024;
 };

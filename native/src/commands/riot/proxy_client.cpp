@@ -39,13 +39,14 @@ std::string proxy_status_error(unsigned status, std::string_view body) {
 
 boost::asio::awaitable<Result<std::string>> proxy_get_text(const ProxyConfig& proxy,
                                                            const net::HttpClient& http,
-                                                           std::string path) {
+                                                           std::string path,
+                                                           net::Timeouts timeouts) {
   if (!proxy.base_url) co_return fail(proxy.base_url.error());
   if (!proxy.api_key) co_return fail(proxy.api_key.error());
 
   net::HttpRequest req = net::HttpRequest::get(*proxy.base_url + path);
   req.headers.emplace_back("Authorization", "Bearer " + *proxy.api_key);
-  req.timeouts = proxy_timeouts;
+  req.timeouts = timeouts;
   req.body_limit = proxy_body_limit;
   // An error answer keeps its status text when its body does not arrive.
   req.error_body_best_effort = true;

@@ -19,18 +19,22 @@
 
 namespace pravik::riot {
 
-// The proxy answers in well under a second; these only keep a dead or stalled proxy from leaving
-// the page's call pending for ever.
+// The proxy answers in well under a second; these only keep a dead, stalled or trickling proxy
+// from leaving the page's call pending for ever (the deadline ends a reply whose bytes keep
+// coming too slowly for the inactivity time-out to notice).
 inline constexpr net::Timeouts proxy_timeouts{.connect = std::chrono::seconds(10),
+                                              .request = std::chrono::seconds(60),
                                               .inactivity = std::chrono::seconds(30)};
 // Far above a page of match history (a few hundred kilobytes); a body beyond it fails as a body
 // error rather than filling memory.
 inline constexpr std::size_t proxy_body_limit = net::default_body_limit;
 
-// path: begins with "/", its values already encoded; it may carry a query.
+// path: begins with "/", its values already encoded; it may carry a query. Tests may give
+// shorter time-outs.
 boost::asio::awaitable<Result<std::string>> proxy_get_text(const ProxyConfig& proxy,
                                                            const net::HttpClient& http,
-                                                           std::string path);
+                                                           std::string path,
+                                                           net::Timeouts timeouts = proxy_timeouts);
 
 // The error text of a status outside 2xx, from the status and the body as text; of the body only
 // its first 200 characters are kept, never a part of one.

@@ -568,5 +568,31 @@ TEST_F(StatsCommands, LimitsEndOversizedAndStalledReplies) {
       (std::vector<Report>{{"limits_test", big}, {"limits_test", stalled}, {"limits_test", hung}}));
 }
 
+// A reply whose bytes keep coming, one a second, re-arms the inactivity time-out with each of
+// them; only the deadline of the whole request ends it. The page's Retry is a new call, and it
+// is answered.
+TEST_F(StatsCommands, ADeadlineEndsATricklingReplyAndTheNextCallIsAnswered) {
+  EXPECT_TRUE(Limits{}.timeouts.request.has_value()) << "the commands' requests have a deadline";
+  const Service service{
+      std::make_shared<PravikApiKey>(PravikApiKey{std::string(api_key), origin()}), http_};
+  const Limits short_deadline{.timeouts = {.connect = 5s, .request = 4s, .inactivity = 3s}};
+  override_answer({{"path", "/tierlist"},
+                   {"action", "trickle"},
+                   {"intervalMs", 1000},
+                   {"bodyText", R"({"champions":[],"patch":"14.23"})"},
+                   {"times", 1}});
+
+  auto cut =
+      runtime_->block_on(get_json(service, "lolalytics_get_tierlist", "/tierlist", short_deadline));
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), "request or response body error for url (" + origin() +
+                             "/tierlist): request timed out after 4000 ms");
+  EXPECT_EQ(reports_->take(), (std::vector<Report>{{"lolalytics_get_tierlist", cut.error()}}));
+
+  const std::string retried = call("lolalytics_get_tierlist", "{}");
+  EXPECT_TRUE(retried.starts_with("{")) << retried;
+  EXPECT_EQ(requests().size(), 2u);
+}
+
 }  // namespace
 }  // namespace pravik::lolalytics

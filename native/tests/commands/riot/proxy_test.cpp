@@ -17,6 +17,7 @@ namespace pravik::riot {
 namespace {
 
 namespace bj = boost::json;
+using namespace std::chrono_literals;
 using testing::closed_port;
 using testing::http_log;
 using testing::peers;
@@ -156,6 +157,28 @@ TEST_F(ProxyLookups, AnErrorBodyThatBreaksOffLeavesTheStatusText) {
   EXPECT_TRUE(body) << body.error();
 }
 
+// A reply whose bytes keep coming, one a second, re-arms the inactivity time-out with each of
+// them; only the deadline of the whole request ends it, and the page's Retry, a new lookup, is
+// answered.
+TEST_F(ProxyLookups, ADeadlineEndsATricklingReplyAndTheNextLookupIsAnswered) {
+  EXPECT_TRUE(proxy_timeouts.request.has_value()) << "the lookups have a deadline";
+  const std::string path = "/v1/account/by-riot-id/Blue%20Fox/EUW";
+  answer(path, {{"action", "trickle"},
+                {"intervalMs", 1000},
+                {"bodyText", std::string(20, ' ') + "{}"},
+                {"times", 1}});
+  const net::Timeouts short_deadline{.connect = 5s, .request = 4s, .inactivity = 3s};
+
+  auto cut = run(proxy_get_text(config(), http(), path, short_deadline));
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), "request or response body error for url (" + *config().base_url + path +
+                             "): request timed out after 4000 ms");
+
+  auto retried = run(proxy_get_text(config(), http(), path));
+  EXPECT_TRUE(retried) << retried.error();
+  EXPECT_EQ(paths(), (std::vector<std::string>{path, path}));
+}
+
 // Each of the seven lookups, by its own arguments.
 std::vector<std::pair<std::string, std::function<boost::asio::awaitable<std::string>(
                                        const ProxyConfig&, const net::HttpClient&)>>>
@@ -195,7 +218,7 @@ TEST_F(ProxyLookups, UnusableSettingsAnswerTheirTextAndSendNothing) {
         "/nonexistent/settings.json", [](std::string_view) { return std::nullopt; });
     return ProxyConfig{s.get(settings::Name::proxy_base_url), s.get(settings::Name::proxy_api_key)};
   };
-  const std::string origin = config().base_url.value();
+  const std::string origin = *config().base_url;
   const std::string key = config().api_key.value();
   struct Case {
     ProxyConfig config;

@@ -3,6 +3,8 @@
 // the environment, SSL_CERT_FILE, a temporary data directory), and walks a scripted champion select
 // on the fake League Client so a person can watch every view. Ends when the program exits, on
 // Ctrl-C, or after --seconds; everything it started is stopped and its temporary folder removed.
+// The fake League Client may end on its own (POST /exit on its control, or a kill): the rest keeps
+// running and Enter (or SIGUSR1) starts a new client, as a player restarts theirs.
 import { spawn, spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -32,6 +34,11 @@ const seconds = Number(o.seconds);
 const fakes = [];
 let program = null;
 let stopping = false;
+let league = null;
+let restartLeague = null;
+
+// A POSIX shell word: env.sh is sourced, and a PEM text keeps its real line breaks.
+const shellQuote = (text) => `'${String(text).replaceAll("'", "'\\''")}'`;
 
 async function stopAll(why, code = 0) {
   if (stopping) return;
@@ -43,7 +50,7 @@ async function stopAll(why, code = 0) {
     await new Promise((r) => program.once('exit', r));
     clearTimeout(t);
   }
-  await Promise.all(fakes.map((f) => f.stop()));
+  await Promise.all([...fakes, league].filter(Boolean).map((f) => f.stop()));
   fs.rmSync(root, { recursive: true, force: true });
   say('all stopped');
   process.exit(code);
@@ -59,23 +66,43 @@ try {
   const alnum = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789';
   const projectKey = `phc_${Array.from(crypto.randomBytes(44), (b) => alnum[b % alnum.length]).join('')}`;
 
-  const [st, stats, proxy, analytics, update, league] = await Promise.all([
+  // Like a real client, the WebSocket opens a few seconds after the process appears.
+  const startLeague = () => startFake('league', { ...common, wsDelayMs: 3000 });
+  const [st, stats, proxy, analytics, update, firstLeague] = await Promise.all([
     startFake('static', common),
     startFake('stats', { ...common, apiKey }),
     startFake('proxy', { ...common, apiKey }),
     startFake('analytics', { ...common, projectKey }),
     startFake('update', common),
-    // Like a real client, the WebSocket opens a few seconds after the process appears.
-    startFake('league', { ...common, wsDelayMs: 3000 }),
+    startLeague(),
   ]);
-  fakes.push(st, stats, proxy, analytics, update, league);
+  fakes.push(st, stats, proxy, analytics, update);
   // An install would replace the program the sandbox runs (the build's own): the feed offers none.
   await update.control.release({ noUpdate: true });
   // The scripted draft starts after a while, so that the other views can be tried first.
   const draftAfter = Math.max(0, Number(o['draft-after']));
-  const startDraft = () => league.control.scenario({ name: 'draft', stepMs: Number(o['step-ms']), loop: true });
-  if (draftAfter > 0) setTimeout(() => startDraft().then(() => say('scripted draft started'), () => {}), draftAfter * 1000);
-  else await startDraft();
+  const scheduleDraft = async (client) => {
+    const start = () => client.control.scenario({ name: 'draft', stepMs: Number(o['step-ms']), loop: true });
+    if (draftAfter > 0) setTimeout(() => start().then(() => say('scripted draft started'), () => {}), draftAfter * 1000);
+    else await start();
+  };
+  const sayLeague = (client) => say(`League Client  pid ${client.pid} (LeagueClientUx), port ${client.port}, control ${client.info.control}`);
+  const adoptLeague = async (client) => {
+    league = client;
+    client.exited.then(() => {
+      if (stopping || league !== client) return;
+      league = null;
+      say(`the League Client ended; everything else keeps running. ${process.stdin.isTTY ? 'Press Enter' : '`pkill -USR1 -f sandbox.mjs`'} to start it again`);
+    });
+    await scheduleDraft(client);
+  };
+  restartLeague = async () => {
+    if (stopping || league) return;
+    const client = await startLeague();
+    sayLeague(client);
+    await adoptLeague(client);
+  };
+  await adoptLeague(firstLeague);
 
   const dataHome = path.join(root, 'data');
   // The client's summoner (the lookup proxy's first player) as the saved current account, so that
@@ -103,7 +130,7 @@ try {
     SSL_CERT_FILE: pki.caFile,
   };
 
-  say(`League Client  pid ${league.pid} (LeagueClientUx), port ${league.port}, control ${league.info.control}`);
+  sayLeague(league);
   say(`static data    CDN ${st.origins.ddragon}  mirror ${st.origins.cdragon}  docs ${st.origins.docs}`);
   say(`statistics     ${stats.origin}   lookup proxy ${proxy.origin}`);
   say(`analytics      ${analytics.origin} (events: ${analytics.info.control}/events)   updates ${update.origin}/latest.json`);
@@ -113,8 +140,9 @@ try {
 
   if (o['no-program']) {
     fs.writeFileSync(path.join(root, 'env.sh'), Object.entries(env).filter(([k]) => !(k in process.env) || k === 'SSL_CERT_FILE' || k === 'XDG_DATA_HOME')
-      .map(([k, v]) => `export ${k}=${JSON.stringify(v)}`).join('\n') + '\n');
+      .map(([k, v]) => `export ${k}=${shellQuote(v)}`).join('\n') + '\n');
     say(`no program started; its settings are in ${path.join(root, 'env.sh')}`);
+    say('a program started by hand sees every process of the machine: end any other League Client first');
   } else {
     let cmd = [path.resolve(o.program)];
     if (!process.env.DISPLAY && !process.env.WAYLAND_DISPLAY) {
@@ -131,6 +159,11 @@ try {
     program.on('error', (err) => stopAll(`program failed to start: ${err.message}`, 1));
   }
   for (const f of fakes) f.exited.then(() => stopAll(`fake ${f.kind} ended`, stopping ? 0 : 1));
+  const again = () => {
+    if (!league) restartLeague().catch((err) => say(`the League Client did not start again: ${err.message}`));
+  };
+  process.on('SIGUSR1', again);
+  if (process.stdin.isTTY) process.stdin.on('data', again);
   if (seconds > 0) setTimeout(() => stopAll(`${seconds} s elapsed`), seconds * 1000);
   say(o['no-program'] ? 'press Ctrl-C to stop' : 'close the window or press Ctrl-C to stop');
 } catch (err) {

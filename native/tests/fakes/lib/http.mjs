@@ -29,8 +29,9 @@ export class RequestLog {
 
 // Scripted answers: a test names a path (and optionally a method and a service) and what to do
 // instead of the normal answer: a status and body, a delay before the normal or scripted answer,
-// closing the connection without an answer, never answering, or sending the status, the headers
-// and the first half of the body and then nothing more ("stall-body") or closing ("cut-body").
+// closing the connection without an answer, never answering, sending the status, the headers
+// and the first half of the body and then nothing more ("stall-body") or closing ("cut-body"),
+// or sending the whole body one byte at a time, one every `intervalMs` (default 1000: "trickle").
 // "hold" keeps the request waiting until the test releases it, then answers as "answer" does, so
 // that a test can act while a request is known to be under way.
 export class Overrides {
@@ -55,7 +56,7 @@ export class Overrides {
       throw new HttpError(400, 'override needs a "path" beginning with "/"');
     }
     const action = spec.action ?? 'answer';
-    if (!['answer', 'close', 'hang', 'hold', 'stall-body', 'cut-body'].includes(action)) {
+    if (!['answer', 'close', 'hang', 'hold', 'stall-body', 'cut-body', 'trickle'].includes(action)) {
       throw new HttpError(400, `unknown action ${action}`);
     }
     this.list.push({ ...spec, action, times: spec.times ?? null });
@@ -153,6 +154,26 @@ function sendHalf(req, res, o) {
   });
 }
 
+// The head of an answer whose Content-Length announces the whole body, then the body a byte at a
+// time, until it is all out or the client has gone.
+function sendTrickle(res, o) {
+  const body = Buffer.from(overrideBody(o) ?? 'a body that arrives a byte at a time');
+  res.writeHead(o.status ?? 200, { 'content-length': String(body.length), ...(o.headers ?? {}) });
+  res.flushHeaders();
+  const interval = o.intervalMs ?? 1000;
+  let sent = 0;
+  const timer = setInterval(() => {
+    if (res.destroyed) return clearInterval(timer);
+    res.write(body.subarray(sent, sent + 1));
+    sent += 1;
+    if (sent >= body.length) {
+      clearInterval(timer);
+      res.end();
+    }
+  }, interval);
+  res.on('close', () => clearInterval(timer));
+}
+
 // Starts one HTTPS server on 127.0.0.1. `handler(ctx)` answers a request; ctx carries the parsed URL,
 // the body (bytes and parsed), the log entry (which the handler may annotate) and `send`.
 // `authorize(req)` may return a value that ends the request (for a 401) before overrides apply.
@@ -183,6 +204,7 @@ export function startHttpsService({ service, tls, log, overrides, handler, autho
         if (o.action === 'hang') return; // left open until the client gives up or the fake stops
         if (o.action === 'close') return req.socket.destroy();
         if (o.action === 'stall-body' || o.action === 'cut-body') return sendHalf(req, res, o);
+        if (o.action === 'trickle') return sendTrickle(res, o);
         if (o.status !== undefined) return reply(o.status, overrideBody(o), o.headers ?? {});
       }
       await handler(ctx);

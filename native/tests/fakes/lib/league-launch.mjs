@@ -60,6 +60,9 @@ function startChild(exe, args, env) {
 }
 
 export async function launchLeague(argv) {
+  // Read before the first wait: a parent that dies while the client starts must still be noticed
+  // (read later, the new parent would be taken for the original one).
+  const ppid = process.ppid;
   const { values: o } = parseArgs({
     args: argv, options: { ...COMMON_OPTIONS, ...leagueKind.options, ...LAUNCH_OPTIONS }, allowPositionals: false,
   });
@@ -131,8 +134,7 @@ export async function launchLeague(argv) {
   });
   process.on('SIGTERM', () => end('SIGTERM'));
   process.on('SIGINT', () => end('SIGINT'));
-  const parent = Number(o['parent-pid'] ?? process.ppid);
-  const ppid = process.ppid;
+  const parent = Number(o['parent-pid'] ?? ppid);
   setInterval(() => {
     let alive = true;
     try { process.kill(parent, 0); } catch { alive = false; }

@@ -1,5 +1,6 @@
 // The statistics service, the lookup proxy and the analytics host.
 import assert from 'node:assert/strict';
+import https from 'node:https';
 import zlib from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 import { httpsRequest, startAnalytics, startProxy, startStats } from '../lib/index.mjs';
@@ -43,6 +44,24 @@ describe('fake statistics service', () => {
     const [entry] = await s.control.log();
     assert.equal(entry.path, '/champion/x?tier=a');
     assert.equal(entry.headers['x-api-key'], 'a'.repeat(64));
+  });
+
+  test('trickles a body a byte at a time under its full length', async () => {
+    await s.control.override({ path: '/tierlist', action: 'trickle', intervalMs: 60, bodyText: '[1,2]', times: 1 });
+    const chunks = await new Promise((resolve, reject) => {
+      const req = https.request(`${s.origin}/tierlist`, { ca: pki.ca, headers: { 'X-API-Key': s.apiKey }, agent: false }, (res) => {
+        const got = [];
+        const start = Date.now();
+        assert.equal(res.headers['content-length'], '5');
+        res.on('data', (chunk) => got.push([chunk.toString(), Date.now() - start]));
+        res.on('end', () => resolve(got));
+        res.on('error', reject);
+      });
+      req.on('error', reject);
+      req.end();
+    });
+    assert.deepEqual(chunks.map(([text]) => text), ['[', '1', ',', '2', ']']);
+    assert.ok(chunks.at(-1)[1] >= 4 * 50, `the last byte came after ${chunks.at(-1)[1]} ms`);
   });
 });
 

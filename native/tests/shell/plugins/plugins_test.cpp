@@ -223,13 +223,15 @@ TEST_F(WithFolder, ProgramsStartedGetTheEnvironmentWithoutTheWebViewsChoices) {
   ::setenv("WEBKIT_SKIA_CPU_PAINTING_THREADS", "3", 1);
   ::unsetenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING");
   ::unsetenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR");
+  ::unsetenv("GLIBC_TUNABLES");
   pravik::shell::choose_web_view_environment();
   EXPECT_STREQ(std::getenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR"), "1");
+  EXPECT_STREQ(std::getenv("GLIBC_TUNABLES"), "glibc.malloc.mmap_threshold=131072");
   EXPECT_STREQ(std::getenv("WEBKIT_SKIA_CPU_PAINTING_THREADS"), "3");
 
   const fs::path record = dir.path() / "environment.txt";
   const fs::path launcher = dir.path() / "launcher";
-  write_script(launcher, "env | grep '^WEBKIT_' | sort > '" + record.string() +
+  write_script(launcher, "env | grep -E '^(WEBKIT_|GLIBC_TUNABLES)' | sort > '" + record.string() +
                              ".tmp'; echo end >> '" + record.string() + ".tmp'; mv '" +
                              record.string() + ".tmp' '" + record.string() + "'\n");
   sp::OpenerPlugin opener(grant, launcher.string());

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,6 +181,66 @@ TEST_F(Store, ASaveLargerThanALoadTakesIsRefused) {
   EXPECT_EQ(read_file(dir.path() / "big.json"), R"({"kept":true})");
   call(*store, "delete", {{"rid", rid}, {"key", "blob"}});
   EXPECT_EQ(call(*store, "save", {{"rid", rid}}), nullptr);
+}
+
+// A disk that takes no more bytes (here a file size limit, which holds for root too): the save
+// answers why, which is what the page shows the player; the file keeps what it held and no
+// temporary stays beside it; the store keeps the change, and the next save once the disk takes
+// bytes again writes it. Run in a child process, whose limit ends with it.
+TEST_F(Store, ASaveTheDiskRefusesAnswersWhyAndKeepsTheChange) {
+  const std::string before = R"({"autoImport":{"enabled":true},"other":1})";
+  write(dir.path() / "settings.json", before);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(out[0]);
+    ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG instead
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t unlimited = limit.rlim_cur;
+    limit.rlim_cur = 8;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    bj::array seen;
+    {
+      StoreService store([this] { return pravik::Result<fs::path>(dir.path()); }, {});
+      auto handler = [&](const std::string& c, bj::object a, pravik::shell::Responder r) {
+        store.handle(c, std::move(a), std::move(r));
+      };
+      const bj::value rid = call_plugin(handler, "load", {{"path", "settings.json"}});
+      call_plugin(handler, "set",
+                  {{"rid", rid}, {"key", "autoImport"}, {"value", bj::object{{"enabled", false}}}});
+      seen.push_back(call_plugin(handler, "save", {{"rid", rid}}));
+      seen.push_back(call_plugin(handler, "get", {{"rid", rid}, {"key", "autoImport"}}));
+      seen.push_back(bj::value(read_file(dir.path() / "settings.json")));
+      seen.push_back(bj::value(names_in(dir.path()).size()));
+      limit.rlim_cur = unlimited;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      seen.push_back(call_plugin(handler, "save", {{"rid", rid}}));
+    }
+    const std::string text = bj::serialize(seen);
+    const bool sent = ::write(out[1], text.data(), text.size()) == ssize_t(text.size());
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  const bj::array seen = bj::parse(text).as_array();
+  ASSERT_EQ(seen.size(), 5u) << text;
+  EXPECT_EQ(seen[0], error_of("store settings.json cannot be saved: write: File too large"));
+  EXPECT_EQ(seen[1], bj::parse(R"([{"enabled":false},true])"));
+  EXPECT_EQ(seen[2], bj::value(before));
+  EXPECT_EQ(seen[3], bj::value(1)) << "no temporary file stays beside the store";
+  EXPECT_EQ(seen[4], nullptr);
+  EXPECT_EQ(bj::parse(read_file(dir.path() / "settings.json")),
+            bj::parse(R"({"autoImport":{"enabled":false},"other":1})"));
 }
 
 // A save killed midway leaves its temporary (".<name>.XXXXXX"). Opening that store removes the

@@ -201,12 +201,37 @@ describe("currency and generations", () => {
     telemetry.events.length = 0;
 
     h.engine.update(inputs({ selection: OTHER_SELECTION }, { inChampSelect: false, canApply: false }));
-    expect(h.statuses()).toStrictEqual({ runes: { kind: "idle" }, spells: { kind: "idle" } });
+    // The spells were written before the phase moved on, and stay so.
+    expect(h.statuses()).toStrictEqual({ runes: { kind: "idle" }, spells: { kind: "ok", changed: true } });
     h.heldRunes[0]!.resolve({ kind: "ok", applied: "created" });
     await vi.advanceTimersByTimeAsync(2000);
     expect(h.runeCalls).toHaveLength(1);
     expect(h.statuses().runes).toStrictEqual({ kind: "idle" });
     expect(telemetry.events).toStrictEqual([]);
+  });
+
+  it("keeps the results of the champion select through the game, and starts idle with the next one", async () => {
+    const h = harness();
+    h.engine.update(inputs());
+    await vi.advanceTimersByTimeAsync(500);
+    h.answerRunes({ kind: "no-free-slot" });
+    h.engine.update(inputs({ selection: OTHER_SELECTION }));
+    await vi.advanceTimersByTimeAsync(500);
+    const imported = { runes: { kind: "no-free-slot" }, spells: { kind: "ok", changed: true } };
+    expect(h.statuses()).toStrictEqual(imported);
+
+    // Loading screen, then the game: the phase left champion select, the view is still shown.
+    const inGame = inputs({ selection: OTHER_SELECTION }, { inChampSelect: false, canApply: false });
+    h.engine.update(inGame);
+    h.engine.update({ ...inGame });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(h.statuses()).toStrictEqual(imported);
+    expect([h.runeCalls.length, h.spellCalls.length]).toStrictEqual([2, 1]);
+
+    h.engine.update(inputs());
+    expect(h.statuses()).toStrictEqual({ runes: { kind: "idle" }, spells: { kind: "idle" } });
+    await vi.advanceTimersByTimeAsync(500);
+    expect([h.runeCalls.length, h.spellCalls.length]).toStrictEqual([3, 2]);
   });
 
   it("forces the spells after the first import of a generation, and for every manual one", async () => {

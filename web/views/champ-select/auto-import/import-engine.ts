@@ -162,6 +162,20 @@ export function createAutoImportEngine(deps: ImportEngineDeps): AutoImportEngine
     setStatuses({ runes: IDLE, spells: IDLE });
   };
 
+  // The view stays open through the game: what was imported in that champion select still holds,
+  // so the results stay and only an import that was under way (whose result is now dropped)
+  // goes back to idle. Nothing starts, as nothing can be applied outside champion select.
+  const endChampSelect = () => {
+    generation += 1;
+    runesQueue.reset();
+    spellsQueue.reset();
+    spellsImported = false;
+    setStatuses({
+      runes: statuses.runes.kind === "pending" ? IDLE : statuses.runes,
+      spells: statuses.spells.kind === "pending" ? IDLE : statuses.spells,
+    });
+  };
+
   const disarm = () => {
     clearTimeout(timer);
     timer = undefined;
@@ -252,7 +266,10 @@ export function createAutoImportEngine(deps: ImportEngineDeps): AutoImportEngine
       latest = inputs;
       previous = inputs;
       if (!opened) return;
-      if (before && before.inChampSelect !== inputs.inChampSelect) newGeneration();
+      if (before && before.inChampSelect !== inputs.inChampSelect) {
+        if (inputs.inChampSelect) newGeneration();
+        else endChampSelect();
+      }
       if (!before || before.runesKey !== inputs.runesKey) {
         const applied = inputs.runesKey !== undefined && runesQueue.isApplied(inputs.runesKey);
         setStatuses({ runes: applied ? { kind: "ok", applied: "skipped" } : IDLE });

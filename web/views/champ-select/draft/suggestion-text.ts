@@ -1,6 +1,7 @@
 // The words of the pick suggestions card.
 import type { StatsRole } from "../../../bridge/types";
 import { roleLabel } from "../../../filters/roles";
+import { formatFixed } from "../../../ui/number-format";
 import { formatDelta } from "./format";
 import type { PickSuggestion } from "./types";
 
@@ -27,7 +28,7 @@ export function suggestionLabel(suggestion: PickSuggestion, role: StatsRole): st
 
 export function suggestionTooltip(suggestion: PickSuggestion): string {
   const meta =
-    suggestion.metaWinRate === null ? "Meta: unknown" : `Meta: ${suggestion.metaWinRate.toFixed(1)}% normalized WR`;
+    suggestion.metaWinRate === null ? "Meta: unknown" : `Meta: ${formatFixed(suggestion.metaWinRate, 1)}% normalized WR`;
   return (
     `${meta}. Teammate synergy: ${formatDelta(suggestion.synergyDelta)} ` +
     `(${suggestion.synergies}/${suggestion.teammates} teammates). ` +

@@ -6,12 +6,13 @@ import type { ItemOption, OpponentBuildReply, StatsItem } from "../../../bridge/
 import { roleLabel } from "../../../filters/roles";
 import { cn } from "../../../ui/cn";
 import { ChampionImage, ItemImage } from "../../../ui/game-images";
+import { formatCount, formatFixed } from "../../../ui/number-format";
 import { Tooltip, TooltipContent, TooltipTrigger } from "../../../ui/tooltip";
 import { ItemRow } from "../../champion";
 import { OPTIONS_KEPT, SMALL_SAMPLE_GAMES, type EnemyItemChoice, type EnemyItemSlot } from "./aggregate-enemy-items";
 
-const count = (n: number) => n.toLocaleString();
-const oneDecimal = (n: unknown) => (typeof n === "number" && Number.isFinite(n) ? n.toFixed(1) : "—");
+const count = formatCount;
+const oneDecimal = (n: unknown) => (typeof n === "number" && Number.isFinite(n) ? formatFixed(n, 1) : "—");
 
 export function sampleLine(sample: EnemyItemChoice["samples"][number]): string {
   return (
@@ -119,6 +120,8 @@ export function OpponentItemSlots({ reply }: { reply: OpponentBuildReply }) {
 }
 
 const LATER_LABELS: Readonly<Record<number, string>> = { 4: "4th", 5: "5th", 6: "6th" };
+// The rows read like those of the common build: "4th Item".
+const laterTitle = (slot: number) => (LATER_LABELS[slot] ? `${LATER_LABELS[slot]} Item` : `Item ${slot}`);
 
 // The first choice of slots 1 to 3 as the core build, the later slots as alternatives.
 export function RecommendedEnemyItems({ slots }: { slots: readonly EnemyItemSlot[] }) {
@@ -140,7 +143,7 @@ export function RecommendedEnemyItems({ slots }: { slots: readonly EnemyItemSlot
         </ItemRow>
       ) : null}
       {later.map((slot) => (
-        <ItemRow key={slot.slot} title={LATER_LABELS[slot.slot] ?? `Item ${slot.slot}`}>
+        <ItemRow key={slot.slot} title={laterTitle(slot.slot)}>
           {slot.options.map(({ item }, index) => (
             <Fragment key={item.id}>
               {index > 0 ? <span className="text-[0.65rem] font-medium text-muted-foreground">OR</span> : null}
