@@ -4,8 +4,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <string_view>
-
 #if !GTK_CHECK_VERSION(3, 24, 0)
 #error "GTK 3.24 or newer is needed"
 #endif
@@ -30,24 +28,6 @@ inline void call_function(WebKitWebView* view, const char* body, GVariant* argum
                           GAsyncReadyCallback done, gpointer data) {
   webkit_web_view_call_async_javascript_function(view, body, -1, arguments, nullptr, nullptr,
                                                  nullptr, done, data);
-}
-
-// Turns on a web view feature by its identifier; one this WebKitGTK does not know, or one older
-// than the feature list (2.42), changes nothing.
-inline void enable_feature(WebKitSettings* settings, std::string_view identifier) {
-#if WEBKIT_CHECK_VERSION(2, 42, 0)
-  WebKitFeatureList* all = webkit_settings_get_all_features();
-  for (gsize i = 0; i < webkit_feature_list_get_length(all); ++i) {
-    WebKitFeature* feature = webkit_feature_list_get(all, i);
-    if (webkit_feature_get_identifier(feature) == identifier) {
-      webkit_settings_set_feature_enabled(settings, feature, TRUE);
-    }
-  }
-  webkit_feature_list_unref(all);
-#else
-  (void)settings;
-  (void)identifier;
-#endif
 }
 
 }  // namespace pravik::shell::compat

@@ -50,10 +50,6 @@ void choose_web_view_environment() {
   choose("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072");
 }
 
-bool composites_in_software() {
-  return !has_render_node();
-}
-
 std::vector<std::string> environment_for_programs() {
   std::vector<std::string> out;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {

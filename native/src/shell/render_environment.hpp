@@ -20,10 +20,6 @@ namespace pravik::shell {
 //   still watches its own footprint and frees its caches as that grows.
 void choose_web_view_environment();
 
-// Whether the web view composites without a GPU, in software GL: then every frame it draws costs
-// the machine's CPU in proportion to what it redraws.
-bool composites_in_software();
-
 // This process's environment without what choose_web_view_environment set ("NAME=value" each),
 // for the programs it starts: a browser the opener starts, or this program started again, gets the
 // environment this process was given.

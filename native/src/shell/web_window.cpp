@@ -8,7 +8,6 @@
 #include "shell/desktop_identity.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_origin.hpp"
-#include "shell/render_environment.hpp"
 #include "shell/uri_schemes.hpp"
 
 namespace pravik::shell {
@@ -125,12 +124,6 @@ WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation)
   // without it they are plain translucent panes with whatever lies behind them sharp.
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
-  // Without a GPU the compositor would draw the whole window again for every frame, a small
-  // change (a new hover, a spinning loader) as dearly as a new view: it redraws only what changed.
-  if (composites_in_software()) {
-    compat::enable_feature(settings, "PropagateDamagingInformation");
-    compat::enable_feature(settings, "UseDamagingInformationForCompositing");
-  }
   const GdkRGBA background{config.background.red / 255.0, config.background.green / 255.0,
                            config.background.blue / 255.0, config.background.alpha / 255.0};
   webkit_web_view_set_background_color(view_, &background);
