@@ -111,6 +111,53 @@ export function cpuBetween(before, after) {
   return total;
 }
 
+// CPU seconds of every thread of a process by thread name, numbered names taken together
+// ("llvmpipe-3" counts as "llvmpipe"), the main thread as "main".
+export function cpuByThread(pid) {
+  const byName = new Map();
+  let tids = [];
+  try {
+    tids = fs.readdirSync(`/proc/${pid}/task`);
+  } catch {
+    return byName;
+  }
+  for (const tid of tids) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, "utf8");
+      const comm = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
+      const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      const name = tid === String(pid) ? "main" : comm.replace(/[-:]?\d+$/, "");
+      byName.set(name, (byName.get(name) ?? 0) + (Number(f[11]) + Number(f[12])) / TICKS);
+    } catch {
+      // the thread ended meanwhile
+    }
+  }
+  return byName;
+}
+
+// Waits until the tree of `root` has been quiet for `seconds` in a row: in each half second
+// it spent no more than its idle rate (`idle`, cores) and `margin` cores. Answers the time at which
+// the quiet began (performance.now()), or throws after `timeoutMs`.
+export async function untilQuiet(root, { idle = 0, margin = 0.03, seconds = 2, timeoutMs = 300_000 } = {}) {
+  const stepMs = 500;
+  const deadline = performance.now() + timeoutMs;
+  let last = cpuByPid(root);
+  let lastAt = performance.now();
+  let quietSince = null;
+  while (performance.now() < deadline) {
+    await sleep(stepMs);
+    const now = cpuByPid(root);
+    const at = performance.now();
+    const rate = cpuBetween(last, now) / ((at - lastAt) / 1000);
+    if (rate <= idle + margin) quietSince ??= lastAt;
+    else quietSince = null;
+    last = now;
+    lastAt = at;
+    if (quietSince !== null && at - quietSince >= seconds * 1000) return quietSince;
+  }
+  throw new Error(`the process tree of ${root} was not quiet within ${timeoutMs / 1000} s`);
+}
+
 export function killTree(root) {
   for (const pid of tree(root).reverse()) {
     try {

@@ -15,7 +15,7 @@ export function LaneFilter({ value, onChange, className }: LaneFilterProps) {
       role="group"
       aria-label="Lane"
       data-slot="lane-filter"
-      className={cn("inline-flex items-center gap-0.5 rounded-2xl border border-glass-border bg-glass p-0.5 backdrop-blur-sm", className)}
+      className={cn("inline-flex items-center gap-0.5 rounded-2xl border border-glass-border bg-glass p-0.5", className)}
     >
       {LANE_FILTERS.map(({ id, label, icon: Icon }) => (
         <button

@@ -27,7 +27,7 @@ function OptionSelectImpl<Id extends string>({ value, onChange, options, label, 
         aria-label={label}
         data-slot="option-select-trigger"
         className={cn(
-          "inline-flex h-8 items-center gap-1.5 rounded-2xl border border-glass-border bg-glass px-3 text-sm outline-none backdrop-blur-sm transition-colors hover:bg-glass-heavy focus-visible:ring-[3px] focus-visible:ring-ring/30 data-[state=open]:bg-glass-heavy",
+          "inline-flex h-8 items-center gap-1.5 rounded-2xl border border-glass-border bg-glass px-3 text-sm outline-none transition-colors hover:bg-glass-heavy focus-visible:ring-[3px] focus-visible:ring-ring/30 data-[state=open]:bg-glass-heavy",
           className,
         )}
       >

@@ -18,7 +18,7 @@ export function HistoryButtons() {
   return (
     <div
       data-slot="history-buttons"
-      className="flex h-7 items-center rounded-2xl border border-glass-border bg-glass backdrop-blur-sm"
+      className="flex h-7 items-center rounded-2xl border border-glass-border bg-glass"
     >
       <Button variant="ghost" size="icon-xs" className="h-full w-7" aria-label="Back" disabled={!canGoBack} onClick={() => void navigate(-1)}>
         <MoveLeft />

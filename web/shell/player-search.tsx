@@ -223,7 +223,7 @@ export function PlayerSearch() {
   const summonerIndex = recentList.length + championList.length;
   return (
     <div ref={box} data-slot="player-search" className="relative">
-      <div className="flex h-7 w-80 items-center gap-2 rounded-2xl border border-glass-border bg-glass px-2.5 backdrop-blur-sm focus-within:border-ring/50">
+      <div className="flex h-7 w-80 items-center gap-2 rounded-2xl border border-glass-border bg-glass px-2.5 focus-within:border-ring/50">
         {searching ? (
           <LoaderCircle aria-hidden="true" className="size-3.5 shrink-0 animate-spin text-muted-foreground" />
         ) : (

@@ -10,7 +10,7 @@ export const buttonVariants = cva(
       variant: {
         default: "bg-primary/90 text-primary-foreground shadow-primary hover:bg-primary/70",
         outline:
-          "border-glass-border bg-glass backdrop-blur-sm hover:bg-glass-heavy aria-expanded:bg-glass-heavy",
+          "border-glass-border bg-glass hover:bg-glass-heavy aria-expanded:bg-glass-heavy",
         secondary: "bg-glass-heavy text-secondary-foreground hover:bg-white/15",
         ghost: "hover:bg-glass",
         destructive: "bg-destructive/15 text-destructive hover:bg-destructive/25",

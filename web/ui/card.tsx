@@ -3,14 +3,15 @@ import { cn } from "./cn";
 
 // No backdrop blur: a card lies in the page's flow, with only the page's own still background (or
 // another card) behind it, of which a blur shows nothing; and the web view has been seen to leave
-// the content of blurred cards unpainted once the animations inside them end.
+// the content of blurred cards unpainted once the animations inside them end. It keeps the
+// stacking context the blur gave.
 export function Card({ className, size = "default", ...props }: ComponentProps<"div"> & { size?: "default" | "sm" }) {
   return (
     <div
       data-slot="card"
       data-size={size}
       className={cn(
-        "group/card flex flex-col gap-6 overflow-hidden rounded-3xl border border-glass-border bg-glass py-6 text-sm text-card-foreground shadow-glass data-[size=sm]:gap-4 data-[size=sm]:py-4 has-[>img:first-child]:pt-0",
+        "group/card flex flex-col gap-6 overflow-hidden rounded-3xl border border-glass-border bg-glass py-6 text-sm text-card-foreground shadow-glass isolate data-[size=sm]:gap-4 data-[size=sm]:py-4 has-[>img:first-child]:pt-0",
         className,
       )}
       {...props}

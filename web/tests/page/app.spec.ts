@@ -68,4 +68,31 @@ describe("the page under the release policy", () => {
     const directives = (await opened.violations()).map((v) => v.directive);
     expect(directives).toContain("script-src-elem");
   });
+  it("blurs what passes beneath the bars and the floating panels, and nothing beneath a card", async () => {
+    opened = await openTestPage("app");
+    const { page } = opened;
+    await page.getByRole("link", { name: "Settings" }).click();
+    await page.locator("[data-view=settings] [data-slot=card]").first().waitFor();
+    const blurs = () =>
+      page.evaluate(() => {
+        const blur = (element: Element | null) => (element ? getComputedStyle(element).backdropFilter : "missing");
+        return {
+          titleBar: blur(document.querySelector("[data-slot=title-bar]")),
+          navBar: blur(document.querySelector("[data-slot=nav-bar]")),
+          cards: [...new Set([...document.querySelectorAll("[data-slot=card]")].map(blur))],
+          // Fields and buttons in the page's flow and on the title bar.
+          controls: [...new Set([...document.querySelectorAll("[data-slot=history-buttons], [data-slot=option-select-trigger], input")].map(blur))],
+          menu: blur(document.querySelector("[role=listbox]")),
+        };
+      });
+    expect(await blurs()).toStrictEqual({ titleBar: "blur(32px)", navBar: "none", cards: ["none"], controls: ["none"], menu: "missing" });
+
+    // Scrolled, the page passes beneath the navigation bar; a menu floats over the page.
+    await page.evaluate(() => document.querySelector("[data-scroll-root]")!.scrollTo({ top: 200, behavior: "instant" }));
+    await page.locator("[data-slot=nav-bar][data-at-top=false]").waitFor();
+    await page.getByRole("combobox", { name: "Rank" }).click();
+    await page.getByRole("listbox").waitFor();
+    await eventually(blurs, (b) => b.navBar === "blur(20px)" && b.menu === "blur(32px)", { what: "the bar and the menu blurred" });
+    expect((await blurs()).cards).toStrictEqual(["none"]);
+  });
 });

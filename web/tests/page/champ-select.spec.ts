@@ -215,6 +215,9 @@ describe("the automatic import in champion select", () => {
       "Annie banned · Team unknown",
       "Darius banned · Team unknown",
     ]);
+    // The row scrolls sideways when it must, never up and down by the few pixels its icons stand out.
+    const row = bans.locator("[data-slot=card-content]");
+    expect(await row.evaluate((element) => ((element.scrollTop = 10), element.scrollTop))).toBe(0);
 
     await view.fake.emit("champ-select:update", draft({ championPickIntent: AHRI }));
     await page.getByText("Lock in to see the full build.").waitFor();
@@ -224,3 +227,71 @@ describe("the automatic import in champion select", () => {
     expect(await page.getByRole("region", { name: "Champion build" }).count()).toBe(0);
   });
 });
+
+// Records motion from now on: animations the page starts by script and CSS transitions and
+// animations, each named by the nearest labelled element around it.
+async function recordMotion(view: OpenedPage) {
+  await view.page.evaluate(() => {
+    const seen: string[] = [];
+    Object.defineProperty(window, "__MOTION__", { value: seen, configurable: true });
+    const where = (target: EventTarget | null) =>
+      target instanceof Element ? (target.closest("[aria-label]")?.getAttribute("aria-label") ?? target.tagName) : "?";
+    const animate = Element.prototype.animate;
+    Element.prototype.animate = function (this: Element, ...args: Parameters<Element["animate"]>) {
+      seen.push(`animation in ${where(this)}`);
+      return animate.apply(this, args);
+    };
+    for (const type of ["transitionrun", "animationstart"]) {
+      document.addEventListener(type, (event) => seen.push(`${type} in ${where(event.target)}`), true);
+    }
+  });
+  return () => view.page.evaluate(() => (window as unknown as { __MOTION__: string[] }).__MOTION__);
+}
+
+describe("a new hover in champion select", () => {
+  // Matchups by opponent role, so that the preview offers the role select.
+  const withRoles = (championId: number, name: string) => {
+    const page = championPage({ champion: { id: championId, name } });
+    const lists = { strongAgainst: page.strongAgainst, weakAgainst: page.weakAgainst };
+    return { ...page, matchupsByRole: { middle: lists, top: lists } };
+  };
+
+  it("changes the preview in place and without motion; the player's fold holds, the opponent role starts afresh", async () => {
+    const view = await openView(draft({ championPickIntent: AHRI }), { lolalytics_get_champion: { deferred: true } });
+    const { page } = view;
+    const preview = page.getByRole("region", { name: "Your champion preview" });
+    const shows = (name: string) => preview.getByRole("heading", { name, exact: true }).waitFor();
+    // Both builds loaded once, as when the player has hovered both already.
+    const answer = async (slug: string, id: number, name: string) => {
+      const call = await pendingCall(view, "lolalytics_get_champion", (c) => c.args["slug"] === slug);
+      await view.fake.settle(call.id, { value: withRoles(id, name) });
+      await shows(name);
+    };
+    await answer("ahri", AHRI, "Ahri");
+    await view.fake.emit("champ-select:update", draft({ championPickIntent: ANNIE }));
+    await answer("annie", ANNIE, "Annie");
+    await view.fake.emit("champ-select:update", draft({ championPickIntent: AHRI }));
+    await shows("Ahri");
+
+    const fold = preview.getByRole("button", { name: "Strong against and countered by" });
+    await fold.click();
+    await eventually(() => fold.getAttribute("aria-expanded"), (expanded) => expanded === "false", { what: "the lists folded" });
+    await eventually(() => page.evaluate(() => document.getAnimations().length), (n) => n === 0, { what: "the fold at rest" });
+    const motion = await recordMotion(view);
+    await view.fake.emit("champ-select:update", draft({ championPickIntent: ANNIE }));
+    await shows("Annie");
+    await page.waitForTimeout(300);
+    expect(await motion()).toStrictEqual([]);
+    expect(await fold.getAttribute("aria-expanded")).toBe("false");
+
+    await fold.click();
+    const role = preview.getByRole("combobox", { name: "Opponent role" });
+    await role.click();
+    await page.getByRole("option", { name: "Top" }).click();
+    await eventually(() => role.textContent(), (text) => text?.includes("Top") === true, { what: "the top lists" });
+    await view.fake.emit("champ-select:update", draft({ championPickIntent: AHRI }));
+    await shows("Ahri");
+    await eventually(() => role.textContent(), (text) => text?.includes("Middle") === true, { what: "the role of the player's position" });
+  });
+});
+

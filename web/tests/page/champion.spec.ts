@@ -271,3 +271,28 @@ describe("what the view asks for", () => {
     expect(calls[1]!.args).toStrictEqual({ slug: "annie", queue: "ranked", tier: "emerald_plus", region: "global", lane: "middle" });
   });
 });
+
+describe("the champion's figures", () => {
+  // The size of the figures' text and whether the line fits the room beside the name.
+  const figures = (view: OpenedPage) =>
+    view.page
+      .getByRole("region", { name: "Champion details" })
+      .getByText("Win Rate")
+      .evaluate((label) => {
+        const line = label.parentElement!.parentElement!;
+        return { size: parseFloat(getComputedStyle(line).fontSize), fits: line.scrollWidth <= line.parentElement!.clientWidth + 1 };
+      });
+
+  it("shrink in a narrow window, no smaller than 12 px, and grow back", async () => {
+    const view = await openView();
+    expect(await figures(view)).toStrictEqual({ size: 20, fits: true });
+    await view.page.setViewportSize({ width: 560, height: 720 });
+    const narrow = await eventually(() => figures(view), (f) => f.size < 20, { what: "smaller figures" });
+    expect(narrow.size).toBeGreaterThan(12);
+    await view.page.setViewportSize({ width: 320, height: 720 });
+    await eventually(() => figures(view), (f) => f.size === 12, { what: "the smallest figures" });
+    await view.page.setViewportSize({ width: 1080, height: 720 });
+    await eventually(() => figures(view), (f) => f.size === 20 && f.fits, { what: "the figures at full size again" });
+  });
+});
+

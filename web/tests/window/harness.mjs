@@ -228,6 +228,9 @@ export async function startWindowHarness({
     keys,
     // The driver's output carries the program's standard error (sanitizer reports included).
     log: () => driver.log(),
+    // The driver's process, whose child the program is.
+    driverPid: driver.driver.pid,
+    pki,
     stop,
     // The program's process, while it runs.
     programPid,

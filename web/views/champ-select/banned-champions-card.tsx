@@ -1,6 +1,6 @@
 // The bans of both teams, with the ones the client gives no team for apart.
 import { Ban } from "lucide-react";
-import { Fragment } from "react";
+import { Fragment, memo } from "react";
 import { Card, CardContent } from "../../ui/card";
 import { ChampionImage } from "../../ui/game-images";
 
@@ -42,7 +42,7 @@ function BanGroup({ label, ids, nameOf }: { label: string; ids: readonly number[
   );
 }
 
-export function BannedChampionsCard({ banned, mine, theirs, nameOf }: BannedChampionsCardProps) {
+export const BannedChampionsCard = memo(function BannedChampionsCard({ banned, mine, theirs, nameOf }: BannedChampionsCardProps) {
   if (banned.length === 0) return null;
   const known = new Set([...mine, ...theirs]);
   const unknown = banned.filter((id) => !known.has(id));
@@ -53,7 +53,10 @@ export function BannedChampionsCard({ banned, mine, theirs, nameOf }: BannedCham
   if (unknown.length > 0) groups.push(["Team unknown", unknown]);
   return (
     <Card size="sm" role="region" aria-label="Banned champions" className="py-3">
-      <CardContent className="flex items-center gap-3 overflow-x-auto">
+      {/* Sideways only: the icons' box is a little taller than the row, and a row that scrolls by
+          those few pixels becomes a layer of its own that the card's rounded clip makes the web view
+          composite at great cost on every frame. */}
+      <CardContent className="flex items-center gap-3 overflow-x-auto overflow-y-hidden">
         <span className="flex shrink-0 items-center gap-1 text-sm font-medium">
           <Ban className="size-4" aria-hidden="true" /> Bans
         </span>
@@ -66,4 +69,4 @@ export function BannedChampionsCard({ banned, mine, theirs, nameOf }: BannedCham
       </CardContent>
     </Card>
   );
-}
+});

@@ -1,7 +1,7 @@
 // The view at "/champ-select": the live champion select with its bans, the player's champion,
 // its build and, in ranked drafts, the draft analysis; the automatic import runs beside them.
 import { useIsFetching, useQuery } from "@tanstack/react-query";
-import { useMemo, useRef, type ReactNode } from "react";
+import { useCallback, useMemo, useRef, type ReactNode } from "react";
 import { useChampSelect } from "../../bridge/live-stores";
 import { useChampionList } from "../../bridge/queries/champion-list";
 import { championStatsQuery } from "../../bridge/queries/champion-stats";
@@ -13,6 +13,7 @@ import { useAutoImportSettings, useChampSelectSettings } from "../../persistence
 import { track } from "../../telemetry/events";
 import { AnimatedContainer } from "../../ui/animated-container";
 import { Card, CardContent } from "../../ui/card";
+import { useResettable } from "../../ui/use-resettable";
 import { useBuildSelection } from "../champion";
 import { ImportStatusBadge } from "./auto-import/import-status-badge";
 import { useAutoImport } from "./auto-import/use-auto-import";
@@ -21,7 +22,7 @@ import { BuildSection } from "./build-section";
 import { ChampionPreviewCard } from "./champion-preview-card";
 import { DraftAnalysisPanel } from "./draft/draft-analysis-panel";
 import { useScrollToBuildOnLockIn } from "./scroll-to-build";
-import { useChampSelectPosition, useResettable } from "./use-champ-select-position";
+import { useChampSelectPosition } from "./use-champ-select-position";
 
 function statusTextOf(snapshot: ChampSelectSnapshot, championId: number): string {
   if (championId === 0) return "Waiting for pick";
@@ -47,7 +48,7 @@ export function ChampSelectView() {
 
   const names = useMemo(() => new Map((championList.data ?? []).map((entry) => [entry.id, entry])), [championList.data]);
   const entry = championId === 0 ? undefined : names.get(championId);
-  const nameOf = (id: number) => names.get(id)?.name ?? `Champion ${id}`;
+  const nameOf = useCallback((id: number) => names.get(id)?.name ?? `Champion ${id}`, [names]);
 
   // Asked as soon as the slug is known, also while the build is hidden, for the preview and the
   // import. Another lane's reply of the same champion stays shown until the new one arrives.
@@ -56,6 +57,8 @@ export function ChampSelectView() {
     placeholderData: (previous: ChampionPageReply | undefined) => (previous?.champion.id === championId ? previous : undefined),
   });
   const reply = query.data;
+  const { refetch } = query;
+  const refetchChampion = useCallback(() => refetch(), [refetch]);
   const loading = championId !== 0 && !reply && !query.isError && (entry ? query.isFetching : championList.isPending);
 
   // A reply of another lane or mode that stays shown while the new one loads keeps the build
@@ -138,7 +141,7 @@ export function ChampSelectView() {
           loading={loading}
           failed={query.isError}
           retryKey={[championId, buildMode, position, tier, region].join(":")}
-          refetch={() => query.refetch()}
+          refetch={refetchChampion}
         />
         <AnimatedContainer>
           {drafting ? (

@@ -1,6 +1,7 @@
 // The player's champion: its summary and matchups while the build may still be hidden, or the
 // invitation to choose one.
 import { UserRound } from "lucide-react";
+import { memo } from "react";
 import type { ChampionPageReply, LaneFilterId } from "../../bridge/types";
 import { laneToRole } from "../../filters/roles";
 import { Card, CardContent } from "../../ui/card";
@@ -25,7 +26,7 @@ export interface ChampionPreviewCardProps {
 const NOT_LOADED = "Champion details couldn’t be loaded.";
 const NOT_REFRESHED = "Champion details couldn’t be refreshed.";
 
-export function ChampionPreviewCard(props: ChampionPreviewCardProps) {
+export const ChampionPreviewCard = memo(function ChampionPreviewCard(props: ChampionPreviewCardProps) {
   const { championId, listName, statusText, buildHidden, lockedIn, position, reply, loading, failed } = props;
   const retry = useRetryAction(props.retryKey, props.refetch);
   // A retry from nothing shows what it brings only once it ends.
@@ -69,7 +70,6 @@ export function ChampionPreviewCard(props: ChampionPreviewCardProps) {
         ) : null}
         {shown ? (
           <MatchupsCard
-            key={`${shown.champion.id}:${shown.queue}:${position}`}
             reply={shown}
             defaultRole={laneToRole(position) ?? "all"}
             embedded
@@ -79,4 +79,4 @@ export function ChampionPreviewCard(props: ChampionPreviewCardProps) {
       </CardContent>
     </Card>
   );
-}
+});

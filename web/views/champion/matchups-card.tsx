@@ -1,6 +1,6 @@
 // The champions this one is strong against and countered by, per opponent role where the reply
 // has them; each links to that opponent's own build.
-import { useState, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import { Link } from "react-router";
 import type { ChampionPageReply, MatchupEntry, StatsRole } from "../../bridge/types";
 import { OpponentRoleSelect } from "../../filters/option-select";
@@ -12,6 +12,7 @@ import { cn } from "../../ui/cn";
 import { ChampionImage } from "../../ui/game-images";
 import { formatCount, formatFixed } from "../../ui/number-format";
 import { useLockInDisclosure } from "../../ui/use-lock-in-disclosure";
+import { useResettable } from "../../ui/use-resettable";
 import { CollapsibleSection } from "./collapsible-section";
 
 const SHOWN = 10;
@@ -93,7 +94,10 @@ export interface MatchupsCardProps {
 }
 
 export function MatchupsCard({ reply, defaultRole, embedded = false, lockedIn }: MatchupsCardProps) {
-  const [role, setRole] = useState<string>(defaultRole ?? reply.lane);
+  // The opponent role starts afresh for another champion, queue or default role, so that a new
+  // hover in champion select updates the card in place rather than building it again.
+  const initialRole = defaultRole ?? reply.lane;
+  const [role, setRole] = useResettable<string>(initialRole, `${reply.champion.id}:${reply.queue}:${initialRole}`);
   const disclosure = useLockInDisclosure(lockedIn ?? false);
   const { strong, weak } = matchupListsOf(reply, role);
   if (strong.length === 0 && weak.length === 0) return null;

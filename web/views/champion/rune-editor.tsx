@@ -43,7 +43,7 @@ interface PickProps {
 // One icon of the editor: a button when the editor can change, dimmed when not chosen.
 function Pick({ label, selected, tooltip, onPress, children }: PickProps) {
   const look = cn(
-    "inline-flex shrink-0 items-center justify-center rounded-full transition-[opacity,filter] duration-200",
+    "inline-flex shrink-0 items-center justify-center rounded-full",
     !selected && "opacity-30 grayscale",
   );
   const body = onPress ? (

@@ -1,6 +1,6 @@
 // Eight champions to pick for the player's role; a click hovers one in the League client.
 import { LoaderCircle } from "lucide-react";
-import { useRef, useState } from "react";
+import { memo, useCallback, useRef, useState } from "react";
 import { invoke } from "../../../bridge/commands";
 import { errorMessage } from "../../../bridge/native";
 import { selectedChampionId } from "../../../bridge/snapshot";
@@ -31,10 +31,13 @@ export interface PickSuggestionsCardProps {
 // does nothing. The last failure stays until the next attempt.
 function useHoverChampion(canHover: boolean) {
   const inFlight = useRef(false);
+  const allowed = useRef(canHover);
+  allowed.current = canHover;
   const [hovering, setHovering] = useState<number | null>(null);
   const [error, setError] = useState<string | null>(null);
-  const hover = async (championId: number) => {
-    if (inFlight.current || !canHover) return;
+  // The same function across renders, so that the suggestion buttons need not render again.
+  const hover = useCallback(async (championId: number) => {
+    if (inFlight.current || !allowed.current) return;
     inFlight.current = true;
     setError(null);
     setHovering(championId);
@@ -46,7 +49,7 @@ function useHoverChampion(canHover: boolean) {
       inFlight.current = false;
       setHovering(null);
     }
-  };
+  }, []);
   return { hovering, error, hover };
 }
 
@@ -67,10 +70,10 @@ interface SuggestionButtonProps {
   pressed: boolean;
   busy: boolean;
   disabled: boolean;
-  onHover: () => void;
+  onHover: (championId: number) => void;
 }
 
-function SuggestionButton({ suggestion, role, pressed, busy, disabled, onHover }: SuggestionButtonProps) {
+const SuggestionButton = memo(function SuggestionButton({ suggestion, role, pressed, busy, disabled, onHover }: SuggestionButtonProps) {
   const { champion, played } = suggestion;
   const RoleIcon = ROLE_ICONS[role];
   const roleWord = roleLabel(role).toLowerCase();
@@ -84,9 +87,9 @@ function SuggestionButton({ suggestion, role, pressed, busy, disabled, onHover }
           aria-pressed={pressed}
           aria-busy={busy}
           disabled={disabled}
-          onClick={onHover}
+          onClick={() => onHover(champion.id)}
           className={cn(
-            "flex w-full flex-col items-center gap-1 rounded-2xl border border-glass-border bg-glass p-2 text-center text-xs transition-colors outline-none hover:bg-glass-heavy focus-visible:ring-[3px] focus-visible:ring-ring/30 disabled:pointer-events-none disabled:opacity-50",
+            "flex w-full flex-col items-center gap-1 rounded-2xl border border-glass-border bg-glass p-2 text-center text-xs outline-none hover:bg-glass-heavy focus-visible:ring-[3px] focus-visible:ring-ring/30 disabled:pointer-events-none disabled:opacity-50",
             pressed && "border-primary bg-glass-heavy",
             busy && "animate-pulse",
           )}
@@ -118,9 +121,9 @@ function SuggestionButton({ suggestion, role, pressed, busy, disabled, onHover }
       <TooltipContent>{suggestionTooltip(suggestion)}</TooltipContent>
     </Tooltip>
   );
-}
+});
 
-export function PickSuggestionsCard({
+export const PickSuggestionsCard = memo(function PickSuggestionsCard({
   snapshot,
   role,
   suggestions,
@@ -148,7 +151,7 @@ export function PickSuggestionsCard({
               pressed={suggestion.champion.id === current}
               busy={suggestion.champion.id === hovering}
               disabled={!snapshot.canHoverChampion}
-              onHover={() => void hover(suggestion.champion.id)}
+              onHover={hover}
             />
           ))}
         </AnimatedList>
@@ -196,4 +199,4 @@ export function PickSuggestionsCard({
       </CardContent>
     </Card>
   );
-}
+});

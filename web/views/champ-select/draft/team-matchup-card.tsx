@@ -1,4 +1,5 @@
 // The two drafts side by side: composition scores, damage mix and the draft estimate.
+import { memo } from "react";
 import type { ChampionEntry } from "../../../bridge/types";
 import { Card, CardContent } from "../../../ui/card";
 import { ChampionImage } from "../../../ui/game-images";
@@ -115,7 +116,7 @@ export interface TeamMatchupCardProps {
   includesHover: boolean;
 }
 
-export function TeamMatchupCard({ comparison, allies, enemies, champions, includesHover }: TeamMatchupCardProps) {
+export const TeamMatchupCard = memo(function TeamMatchupCard({ comparison, allies, enemies, champions, includesHover }: TeamMatchupCardProps) {
   if (allies.length === 0 && enemies.length === 0) return null;
   return (
     <Card role="region" aria-label="Team matchup" size="sm" data-slot="team-matchup">
@@ -162,4 +163,4 @@ export function TeamMatchupCard({ comparison, allies, enemies, champions, includ
       </CardContent>
     </Card>
   );
-}
+});

@@ -2,7 +2,7 @@
 // suggestions for the player's role and the comparison of the teams. Nothing is kept here: every
 // snapshot, reply or filter change recomputes it from the query cache.
 import { useQueries } from "@tanstack/react-query";
-import { useMemo } from "react";
+import { useMemo, useState } from "react";
 import { championStatsQuery } from "../../../bridge/queries/champion-stats";
 import { isMatchingSynergy, synergyQuery, type SynergyParams } from "../../../bridge/queries/champion-synergy";
 import { useChampionList } from "../../../bridge/queries/champion-list";
@@ -12,6 +12,7 @@ import type {
   ChampSelectSnapshot,
   ChampionEntry,
   ChampionPageReply,
+  EnemyPick,
   LaneFilterId,
   StatsRole,
   TierListReply,
@@ -41,6 +42,8 @@ export interface DraftAnalysis {
 
 const ENEMIES = 5;
 const TEAMMATES = 4;
+const NO_IDS: readonly number[] = [];
+const NO_PICKS: readonly EnemyPick[] = [];
 
 // The patch of the player's role's tier list, else of the first loaded one; the rows of every
 // tier list of that patch.
@@ -73,6 +76,18 @@ export function answersPick(
   );
 }
 
+// The same list as on the last render when its items are the same, so that it can serve as a
+// memo's input.
+function useSameItems<T>(items: readonly T[], same: (a: T, b: T) => boolean = Object.is): readonly T[] {
+  const [kept, keep] = useState(items);
+  const unchanged = kept.length === items.length && kept.every((item, i) => same(item, items[i]!));
+  if (!unchanged) keep(items);
+  return unchanged ? kept : items;
+}
+
+const samePick = (a: EnemyPick, b: EnemyPick) =>
+  a.cellId === b.cellId && a.championId === b.championId && a.assignedPosition === b.assignedPosition;
+
 export function useDraftAnalysis(
   snapshot: ChampSelectSnapshot,
   position: LaneFilterId,
@@ -93,13 +108,15 @@ export function useDraftAnalysis(
     [top, jungle, middle, bottom, support, role],
   );
 
-  const { enemyPicks, localCellId } = snapshot;
-  const allyPicks = snapshot.allyPicks;
+  const { localCellId } = snapshot;
+  // Every snapshot brings its own copies of the picks, mostly unchanged.
+  const enemyPicks = useSameItems(snapshot.enemyPicks, samePick);
+  const allyPicks = useSameItems(snapshot.allyPicks ?? NO_PICKS, samePick);
   const inferredEnemies = useMemo(() => inferRoles(enemyPicks.slice(0, ENEMIES), rows), [enemyPicks, rows]);
   const inferredTeammates = useMemo(
     () =>
       inferRoles(
-        (allyPicks ?? []).filter((pick) => pick.cellId !== localCellId).slice(0, TEAMMATES),
+        allyPicks.filter((pick) => pick.cellId !== localCellId).slice(0, TEAMMATES),
         rows,
         role,
       ),
@@ -129,36 +146,64 @@ export function useDraftAnalysis(
     queries: paged.map(({ slug, lane }) => championStatsQuery(slug, "ranked", tier, region, lane)),
   });
 
-  const filters = { tier, region, patch };
-  const withPage = (pick: DraftPick): DraftPick => {
-    const reply = pages[paged.findIndex((entry) => entry.pick === pick)]?.data;
-    return { ...pick, data: answersPick(reply, pick, filters) ? reply : undefined };
-  };
-  const enemies = inferredEnemies.map(withPage);
-  const teammates = inferredTeammates.map((pick, index) => {
-    const at = synergyRequests.findIndex((entry) => entry.index === index);
-    const request = synergyRequests[at]?.request;
-    const reply = synergies[at]?.data;
-    return { ...withPage(pick), synergy: request && isMatchingSynergy(reply, request) ? reply : undefined };
-  });
-  const allies = ownPick ? [...teammates, withPage(ownPick)] : teammates;
+  // What follows is worked out again only when one of its inputs changed: the view renders more
+  // often than the draft changes (the import's progress, replies of other queries), and an
+  // unchanged result lets the cards that show it skip their render. The player's own pick is
+  // apart, as it changes with every hover and the suggestions do not depend on it.
+  const replyOf = (pick: DraftPick) => pages[paged.findIndex((entry) => entry.pick === pick)]?.data;
+  const otherReplies = useSameItems([...inferredEnemies, ...inferredTeammates].map(replyOf));
+  const synergyReplies = useSameItems(synergies.map((query) => query.data));
+  const ownReply = ownPick ? replyOf(ownPick) : undefined;
+  const filters = useMemo(() => ({ tier, region, patch }), [tier, region, patch]);
+  const { enemies, teammates } = useMemo(() => {
+    const withPage = (pick: DraftPick, reply: ChampionPageReply | undefined): DraftPick => ({
+      ...pick,
+      data: answersPick(reply, pick, filters) ? reply : undefined,
+    });
+    const enemies = inferredEnemies.map((pick, index) => withPage(pick, otherReplies[index]));
+    const teammates = inferredTeammates.map((pick, index) => {
+      const at = synergyRequests.findIndex((entry) => entry.index === index);
+      const request = synergyRequests[at]?.request;
+      const reply = synergyReplies[at];
+      return {
+        ...withPage(pick, otherReplies[inferredEnemies.length + index]),
+        synergy: request && isMatchingSynergy(reply, request) ? reply : undefined,
+      };
+    });
+    return { enemies, teammates };
+    // The synergy requests are made from these inputs each render.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [inferredEnemies, inferredTeammates, otherReplies, synergyReplies, filters, champions, role]);
+  const allies = useMemo(() => {
+    if (ownChampion === 0) return teammates;
+    const own: DraftPick = { cellId: localCellId, championId: ownChampion, assignedPosition: snapshot.assignedPosition, lane: role };
+    return [...teammates, { ...own, data: answersPick(ownReply, own, filters) ? ownReply : undefined }];
+  }, [teammates, ownChampion, localCellId, snapshot.assignedPosition, role, ownReply, filters]);
 
   const pool = useChampionPool(role);
   const { favorableOnly } = usePickSuggestionSettings();
-  const suggestions = role
-    ? suggestPicks({
-        role,
-        rows,
-        champions,
-        enemies,
-        allies: teammates,
-        pool,
-        unavailableIds: snapshot.unavailableChampionIds,
-        pickableIds: snapshot.pickableChampionIds,
-        favorableOnly,
-      })
-    : [];
-  const comparison = compareTeams(allies, enemies, rows);
+  // Likewise the lists of champions nobody may pick.
+  const unavailableChampionIds = useSameItems(snapshot.unavailableChampionIds);
+  const pickableList = useSameItems(snapshot.pickableChampionIds ?? NO_IDS);
+  const pickableChampionIds = snapshot.pickableChampionIds === null ? null : pickableList;
+  const suggestions = useMemo(
+    () =>
+      role
+        ? suggestPicks({
+            role,
+            rows,
+            champions,
+            enemies,
+            allies: teammates,
+            pool,
+            unavailableIds: unavailableChampionIds,
+            pickableIds: pickableChampionIds,
+            favorableOnly,
+          })
+        : [],
+    [role, rows, champions, enemies, teammates, pool, unavailableChampionIds, pickableChampionIds, favorableOnly],
+  );
+  const comparison = useMemo(() => compareTeams(allies, enemies, rows), [allies, enemies, rows]);
 
   return {
     champions,
