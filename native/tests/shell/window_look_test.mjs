@@ -81,6 +81,21 @@ test("the real program's window without a compositing window manager", async (t)
     assert.deepEqual(offenders.slice(0, 5), [], `${offenders.length} pixels of the window's edge are not #0a0a0a`);
   });
 
+  await t.test("a page taller than the window gets the theme's thin scroll bar", async () => {
+    const bar = await session.run(`const done = arguments[0];
+      const root = document.querySelector("[data-scroll-root]");
+      const tall = document.createElement("div");
+      tall.style.height = "3000px";
+      root.append(tall);
+      requestAnimationFrame(() => {
+        const width = root.offsetWidth - root.clientWidth;
+        tall.remove();
+        done({ scrolls: root.scrollHeight > root.clientHeight || width > 0, width });
+      });`);
+    // The web view's own overlay indicator would take no room and fade in and out after a scroll.
+    assert.deepEqual(bar, { scrolls: true, width: 6 });
+  });
+
   await t.test("stripes behind the title bar are smoothed away under it", async () => {
     // Sharp stripes over the top of the page, under the title bar, whose contents are hidden so
     // that only its glass surface lies over them.
