@@ -1,6 +1,8 @@
 // Where the CPU of the scripted champion select goes, step by step: for each step of the sandbox's
-// draft, the web process's CPU by thread, and what moves on the page meanwhile (the running
-// animations and transitions, by what they animate and on which element), sampled every 500 ms.
+// draft, the web process's CPU by thread, and what moved on the page meanwhile (the running
+// animations and transitions, by what they animate and where, visible or not), sampled in the page
+// every 100 ms, so a figure is how long it ran, to 100 ms. Not part of `make bench`: a tool for
+// finding what makes frames.
 // Run it under xvfb-run and in a process namespace of its own.
 // Usage: node champ_select_steps.mjs <pravik> [step ms]
 import fs from "node:fs";
@@ -35,13 +37,6 @@ try {
   await sleep(5000);
   const web = tree(h.programPid).find((pid) => comm(pid).startsWith("WebKitWebProces"));
   const league = h.fakes.league.control;
-  const describe = () =>
-    document.getAnimations().map((a) => {
-      const el = a.effect?.target;
-      const what = a.transitionProperty ?? a.animationName ?? (a.constructor?.name || "anim");
-      const where = el ? `${el.tagName.toLowerCase()}${el.getAttribute("data-slot") ? `[${el.getAttribute("data-slot")}]` : ""}.${String(el.className?.baseVal ?? el.className).split(" ").slice(0, 3).join(".")}` : "?";
-      return `${what}@${where}`;
-    });
   // In the page, every 100 ms: what runs, and whether its element is visible at all.
   await h.session.execute(() => {
     window.__moving = {};

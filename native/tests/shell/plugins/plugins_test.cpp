@@ -232,9 +232,9 @@ TEST_F(WithFolder, ProgramsStartedGetTheEnvironmentWithoutTheWebViewsChoices) {
 
   const fs::path record = dir.path() / "environment.txt";
   const fs::path launcher = dir.path() / "launcher";
-  write_script(launcher, "env | grep -E '^(WEBKIT_|GLIBC_TUNABLES|LP_NUM_THREADS)' | sort > '" + record.string() +
-                             ".tmp'; echo end >> '" + record.string() + ".tmp'; mv '" +
-                             record.string() + ".tmp' '" + record.string() + "'\n");
+  write_script(launcher, "env | grep -E '^(WEBKIT_|GLIBC_TUNABLES|LP_NUM_THREADS)' | sort > '" +
+                             record.string() + ".tmp'; echo end >> '" + record.string() +
+                             ".tmp'; mv '" + record.string() + ".tmp' '" + record.string() + "'\n");
   sp::OpenerPlugin opener(grant, launcher.string());
   EXPECT_EQ(call_plugin([&](const std::string& c, bj::object a,
                             pravik::shell::Responder r) { opener.handle(c, a, std::move(r)); },
