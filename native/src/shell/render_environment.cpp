@@ -47,6 +47,9 @@ void choose_web_view_environment() {
     choose("LP_NUM_THREADS", "2");
   }
   choose("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1");
+  // The page's script is short work between frames, never long enough to earn the script engine's
+  // top tier: compiling for it took 0.7 s of CPU in the first champion select and saved nothing.
+  choose("JSC_useFTLJIT", "false");
   // For the web and network processes, which read it when they start (this one has started):
   // blocks of 128 KiB and more (painted tiles, textures, decoded images) get pages of their own,
   // which go back to the system when freed. With the allocator's moving threshold they came
