@@ -24,9 +24,7 @@ function dragFromBareSurface(event: MouseEvent<HTMLElement>) {
 
 // Three columns: the search sits in the middle one, centred in the window while the side columns
 // have room for what they hold; when the left one needs more, the search moves right instead of
-// anything being drawn over anything else. The bar sits above the scroll root, not over it: only the
-// window's still background lies behind it, so it takes the glass colour without a backdrop blur,
-// which would look the same and cost a blurred composite of its backdrop on every frame.
+// anything being drawn over anything else.
 export function TitleBar({ mac = IS_MAC }: { mac?: boolean }) {
   return (
     <header
@@ -34,7 +32,7 @@ export function TitleBar({ mac = IS_MAC }: { mac?: boolean }) {
       data-slot="title-bar"
       data-layout={mac ? "mac" : "other"}
       onMouseDown={dragFromBareSurface}
-      className="relative z-50 grid h-[2.125rem] shrink-0 grid-cols-[1fr_auto_1fr] items-center border-b border-glass-border bg-glass select-none"
+      className="relative z-50 grid h-[2.125rem] shrink-0 grid-cols-[1fr_auto_1fr] items-center border-b border-glass-border bg-glass backdrop-blur-glass-heavy select-none"
     >
       <div {...DRAG_REGION} className={cn("flex h-full min-w-max items-center gap-2.5 pr-2", mac ? "pl-20" : "pl-3")}>
         {mac ? null : (

@@ -68,7 +68,7 @@ describe("the page under the release policy", () => {
     const directives = (await opened.violations()).map((v) => v.directive);
     expect(directives).toContain("script-src-elem");
   });
-  it("blurs what passes beneath the navigation bar and the floating panels, and nothing beneath a card or the title bar", async () => {
+  it("blurs what passes beneath the bars and the floating panels, and nothing beneath a card", async () => {
     opened = await openTestPage("app");
     const { page } = opened;
     await page.getByRole("link", { name: "Settings" }).click();
@@ -85,7 +85,7 @@ describe("the page under the release policy", () => {
           menu: blur(document.querySelector("[role=listbox]")),
         };
       });
-    expect(await blurs()).toStrictEqual({ titleBar: "none", navBar: "none", cards: ["none"], controls: ["none"], menu: "missing" });
+    expect(await blurs()).toStrictEqual({ titleBar: "blur(32px)", navBar: "none", cards: ["none"], controls: ["none"], menu: "missing" });
 
     // Scrolled, the page passes beneath the navigation bar; a menu floats over the page.
     await page.evaluate(() => document.querySelector("[data-scroll-root]")!.scrollTo({ top: 200, behavior: "instant" }));
@@ -94,14 +94,6 @@ describe("the page under the release policy", () => {
     await page.getByRole("listbox").waitFor();
     await eventually(blurs, (b) => b.navBar === "blur(20px)" && b.menu === "blur(32px)", { what: "the bar and the menu blurred" });
     expect((await blurs()).cards).toStrictEqual(["none"]);
-    // Nothing scrolls beneath the title bar: it lies outside the scroll root, wholly above it.
-    const titleBarPlace = await page.evaluate(() => {
-      const bar = document.querySelector("[data-slot=title-bar]")!;
-      const root = document.querySelector("[data-scroll-root]")!;
-      return { inside: root.contains(bar), gap: root.getBoundingClientRect().top - bar.getBoundingClientRect().bottom };
-    });
-    expect(titleBarPlace.inside).toBe(false);
-    expect(titleBarPlace.gap).toBeGreaterThanOrEqual(0);
   });
   it("runs no endless pulse or spin inside a closed region, and both elsewhere", async () => {
     opened = await openTestPage("app");
