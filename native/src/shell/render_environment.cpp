@@ -47,8 +47,8 @@ void choose_web_view_environment() {
     choose("LP_NUM_THREADS", "2");
   }
   choose("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1");
-  // The page's script is short work between frames, never long enough to earn the script engine's
-  // top tier: compiling for it took 0.7 s of CPU in the first champion select and saved nothing.
+  // The page's script is short work between frames: compiling it for the script engine's top tier
+  // took 0.7 s of CPU in the first champion select, and the page ran no slower without it.
   choose("JSC_useFTLJIT", "false");
   // For the web and network processes, which read it when they start (this one has started):
   // blocks of 128 KiB and more (painted tiles, textures, decoded images) get pages of their own,
