@@ -21,7 +21,14 @@ export interface AnimatedContainerProps {
 const reducedMotion = () =>
   typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
 
-const canAnimate = (element: HTMLElement) => typeof element.animate === "function" && !reducedMotion();
+// Whether the element cannot be seen: inside a closed (inert) region such as a collapsed section,
+// or hidden by its style. Motion there shows nothing, yet every frame of it is composited.
+export function hiddenFromView(element: HTMLElement): boolean {
+  if (element.closest("[inert]") !== null) return true;
+  return typeof element.checkVisibility === "function" && !element.checkVisibility({ visibilityProperty: true, checkVisibilityCSS: true });
+}
+
+const canAnimate = (element: HTMLElement) => typeof element.animate === "function" && !reducedMotion() && !hiddenFromView(element);
 
 export function AnimatedContainer({
   children,

@@ -41,8 +41,15 @@ void choose_web_view_environment() {
     // On the web process's main thread rather than a pool of painting threads: each pool thread
     // keeps its own allocator arena, and what it frees after a paint stays in the process.
     choose("WEBKIT_SKIA_CPU_PAINTING_THREADS", "0");
+    // Mesa's software rasteriser composites every frame; by default it splits each frame over
+    // one thread per core, whose hand-offs cost more than they save on a window this size: with
+    // two, a frame takes a fifth less CPU at the same frame rate (one alone cannot keep up).
+    choose("LP_NUM_THREADS", "2");
   }
   choose("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1");
+  // The page's script is short work between frames: compiling it for the script engine's top tier
+  // took 0.7 s of CPU in the first champion select, and the page ran no slower without it.
+  choose("JSC_useFTLJIT", "false");
   // For the web and network processes, which read it when they start (this one has started):
   // blocks of 128 KiB and more (painted tiles, textures, decoded images) get pages of their own,
   // which go back to the system when freed. With the allocator's moving threshold they came

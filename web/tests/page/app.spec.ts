@@ -95,4 +95,16 @@ describe("the page under the release policy", () => {
     await eventually(blurs, (b) => b.navBar === "blur(20px)" && b.menu === "blur(32px)", { what: "the bar and the menu blurred" });
     expect((await blurs()).cards).toStrictEqual(["none"]);
   });
+  it("runs no endless pulse or spin inside a closed region, and both elsewhere", async () => {
+    opened = await openTestPage("app");
+    const names = await opened.page.evaluate(() => {
+      const host = document.createElement("div");
+      host.innerHTML = '<div inert><i class="animate-pulse"></i><i class="animate-spin"></i></div><i class="animate-pulse"></i><i class="animate-spin"></i>';
+      document.body.append(host);
+      const out = [...host.querySelectorAll("i")].map((i) => getComputedStyle(i).animationName);
+      host.remove();
+      return out;
+    });
+    expect(names).toStrictEqual(["none", "none", "pulse", "spin"]);
+  });
 });

@@ -1,7 +1,7 @@
 // An ordered list whose entries slide to their new places and fade in when new, keyed by a
-// motion key each. The first showing and reduced motion animate nothing.
+// motion key each. The first showing, reduced motion and a list out of view animate nothing.
 import { Children, useLayoutEffect, useRef, type ReactNode } from "react";
-import { ANIMATION_TIMING } from "../../ui/animated-container";
+import { ANIMATION_TIMING, hiddenFromView } from "../../ui/animated-container";
 
 export interface AnimatedListProps {
   // One motion key per child, in the children's order.
@@ -32,7 +32,7 @@ export function AnimatedList({ keys, children, className }: AnimatedListProps) {
       if (key !== undefined) after.set(key, entry.getBoundingClientRect());
     }
     positions.current = after;
-    if (before.size === 0 || reducedMotion()) return;
+    if (before.size === 0 || reducedMotion() || hiddenFromView(root)) return;
     for (const entry of entries) {
       const key = entry.dataset.motionKey;
       if (key === undefined || typeof entry.animate !== "function") continue;

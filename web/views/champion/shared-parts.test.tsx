@@ -74,14 +74,28 @@ describe("AnimatedList", () => {
     expect(cancel).toHaveBeenCalledTimes(3);
   });
 
-  it("animates nothing under reduced motion", () => {
-    Object.defineProperty(window, "matchMedia", {
-      value: (query: string) => ({ matches: query.includes("reduce"), media: query }),
-      configurable: true,
-    });
+  // Motion nobody can see: reduced motion asked for, or the list in a collapsed section (its
+  // frames would still be composited).
+  it.each([
+    ["under reduced motion", true, true],
+    ["in a collapsed section", false, false],
+  ])("animates nothing %s", (_, reduce, open) => {
+    if (reduce) {
+      Object.defineProperty(window, "matchMedia", {
+        value: (query: string) => ({ matches: query.includes("reduce"), media: query }),
+        configurable: true,
+      });
+    }
+    const shown = (keys: string[]) => (
+      <CollapsibleSection title="Picks" label="Show picks" open={open} onOpenChange={() => {}}>
+        {list(keys)}
+      </CollapsibleSection>
+    );
     try {
-      const { rerender } = render(list(["a"]));
-      rerender(list(["a", "b"]));
+      top.set("a", 0).set("b", 10);
+      const { rerender } = render(shown(["a", "b"]));
+      top.set("b", 0).set("a", 10).set("c", 20);
+      rerender(shown(["b", "a", "c"]));
       expect(animate).not.toHaveBeenCalled();
     } finally {
       Reflect.deleteProperty(window, "matchMedia");

@@ -224,6 +224,8 @@ TEST_F(WithFolder, ProgramsStartedGetTheEnvironmentWithoutTheWebViewsChoices) {
   ::unsetenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING");
   ::unsetenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR");
   ::unsetenv("GLIBC_TUNABLES");
+  ::unsetenv("LP_NUM_THREADS");
+  ::unsetenv("JSC_useFTLJIT");
   pravik::shell::choose_web_view_environment();
   EXPECT_STREQ(std::getenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR"), "1");
   EXPECT_STREQ(std::getenv("GLIBC_TUNABLES"), "glibc.malloc.mmap_threshold=131072");
@@ -231,9 +233,10 @@ TEST_F(WithFolder, ProgramsStartedGetTheEnvironmentWithoutTheWebViewsChoices) {
 
   const fs::path record = dir.path() / "environment.txt";
   const fs::path launcher = dir.path() / "launcher";
-  write_script(launcher, "env | grep -E '^(WEBKIT_|GLIBC_TUNABLES)' | sort > '" + record.string() +
-                             ".tmp'; echo end >> '" + record.string() + ".tmp'; mv '" +
-                             record.string() + ".tmp' '" + record.string() + "'\n");
+  write_script(launcher,
+               "env | grep -E '^(WEBKIT_|GLIBC_TUNABLES|LP_NUM_THREADS|JSC_)' | sort > '" +
+                   record.string() + ".tmp'; echo end >> '" + record.string() + ".tmp'; mv '" +
+                   record.string() + ".tmp' '" + record.string() + "'\n");
   sp::OpenerPlugin opener(grant, launcher.string());
   EXPECT_EQ(call_plugin([&](const std::string& c, bj::object a,
                             pravik::shell::Responder r) { opener.handle(c, a, std::move(r)); },
