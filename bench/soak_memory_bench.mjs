@@ -7,7 +7,9 @@
 // the two is what champion selects leave behind. Each measurement is printed as it is taken, with
 // the web page's JavaScript heap as the engine's own log tells it (JSC_logGC): its size after the
 // latest collection and its live size after the latest full one, so that a figure can be read as
-// garbage the engine has not yet collected or as memory kept.
+// garbage the engine has not yet collected or as memory kept, and the web process less that heap.
+// Each figure is followed by the tree's CPU at rest in the lobby (the engine's collections among
+// it), and the end by the tree's average CPU over the rounds between the marks.
 // Usage: node soak_memory_bench.mjs <pravik> [rounds] [first mark] [step ms] [every]
 //   rounds: champion selects in all (100); first mark: the round of the first figure (10);
 //   step ms: the pace of the draft (150; the player's turn waits five steps for a hover, and the
@@ -19,7 +21,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { programSubscribed, requested, startServices } from "./program_fakes.mjs";
-import { MiB, killTree, pss, settle, sleep } from "./proc_tree.mjs";
+import { MiB, cpuBetween, cpuByPid, killTree, pss, settle, sleep } from "./proc_tree.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { PLAYERS } = await import(path.join(here, "../native/tests/fakes/data/players.mjs"));
@@ -30,6 +32,9 @@ if (!program) {
   process.exit(2);
 }
 const [ROUNDS, FIRST, STEP_MS, EVERY] = [roundsText, firstText, stepText, everyText].map(Number);
+
+// After each figure, the tree's CPU at rest in the lobby is counted over this long.
+const IDLE_MS = 10_000;
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "pravik-soak-"));
 const dirs = Object.fromEntries(
@@ -103,9 +108,18 @@ try {
   };
   const measure = async () => {
     const figure = await settle(app.pid);
+    // What the tree spends, settled, while it waits in the lobby (the engine's collections among it).
+    const before = cpuByPid(app.pid);
+    await sleep(IDLE_MS);
+    const idle = cpuBetween(before, cpuByPid(app.pid)) / (IDLE_MS / 1000);
     const heap = pageHeap();
-    const js = heap ? `; JavaScript heap ${mib(heap.after)}, live ${mib(heap.full)} after its last full collection` : "";
-    console.log(line(`after ${done} champion selects`, figure) + `${js}  [${minutes()} min]`);
+    // What the web process holds besides the page's heap: the web engine's own memory.
+    const web = figure.byName.get("WebKitWebProces");
+    const js = heap
+      ? `; JavaScript heap ${mib(heap.after)}, live ${mib(heap.full)} after its last full collection` +
+        (web ? `; the web process less that heap ${mib(web - heap.after)}` : "")
+      : "";
+    console.log(line(`after ${done} champion selects`, figure) + `${js}; then idle ${(idle * 100).toFixed(2)} % of a core  [${minutes()} min]`);
     return figure;
   };
 
@@ -116,14 +130,21 @@ try {
   await requested(services.stats, "/champion/", "showed the champion-select view");
   const first = await measure();
   let last = first;
+  // The tree's CPU over the rounds after the first mark, the settling in the lobby left out.
+  let [cpu, walked] = [0, 0];
   while (done < ROUNDS) {
+    const [before, since] = [cpuByPid(app.pid), Date.now()];
     await round();
+    cpu += cpuBetween(before, cpuByPid(app.pid));
+    walked += Date.now() - since;
     if (done === ROUNDS || (EVERY > 0 && done % EVERY === 0)) last = await measure();
   }
   const grown = last.total - first.total;
   const per100 = (grown / (ROUNDS - FIRST)) * 100;
   console.log(`ratio after ${ROUNDS} / after ${FIRST}: ${(last.total / first.total).toFixed(3)} (anonymous ${(last.anon / first.anon).toFixed(3)}); ` +
     `${mib(grown)} more, ${mib(per100)} per 100 champion selects; ${minutes()} min in all`);
+  console.log(`CPU of the tree over champion selects ${FIRST + 1} to ${ROUNDS}: ${(cpu / (walked / 1000)).toFixed(3)} cores on average ` +
+    `(${cpu.toFixed(1)} s in ${(walked / 1000).toFixed(0)} s)`);
 } finally {
   if (app) killTree(app.pid);
   await services.stop();

@@ -127,18 +127,25 @@ export function AnimatedContainer({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [heightTransitionKey, keepHeight]);
 
-  // Fade the content in when first shown with a key and on every new key.
+  // Fade the content in when first shown with a key and on every new key. A CSS animation, not
+  // the script's: the web view kept memory behind every scripted fade of a large box (about 1 MiB
+  // per champion select), and none behind the same fade in CSS.
+  const fadeTurn = useRef(false);
   useEffect(() => {
     const content = inner.current;
-    if (transitionKey === undefined || !content || !canAnimate(content)) return;
-    const fade = content.animate(
-      [
-        { opacity: 0.5, transform: "translateY(3px)" },
-        { opacity: 1, transform: "none" },
-      ],
-      ANIMATION_TIMING,
-    );
-    return () => fade.cancel();
+    if (transitionKey === undefined || !content || reducedMotion() || hiddenFromView(content)) return;
+    fadeTurn.current = !fadeTurn.current;
+    const name = fadeTurn.current ? "key-fade-a" : "key-fade-b";
+    const end = () => content.classList.remove(name);
+    const ended = (event: AnimationEvent) => {
+      if (event.target === content && event.animationName === name) end();
+    };
+    content.classList.add(name);
+    content.addEventListener("animationend", ended);
+    return () => {
+      content.removeEventListener("animationend", ended);
+      end();
+    };
   }, [transitionKey]);
 
   return (

@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <string_view>
+
 #if !GTK_CHECK_VERSION(3, 24, 0)
 #error "GTK 3.24 or newer is needed"
 #endif
@@ -28,6 +30,26 @@ inline void call_function(WebKitWebView* view, const char* body, GVariant* argum
                           GAsyncReadyCallback done, gpointer data) {
   webkit_web_view_call_async_javascript_function(view, body, -1, arguments, nullptr, nullptr,
                                                  nullptr, done, data);
+}
+
+// Turns one of WebKit's features, named by its identifier, on or off; a WebKit without that
+// feature (or too old to list its features, before 2.42) keeps its own behaviour.
+inline void set_feature(WebKitSettings* settings, std::string_view identifier, bool enabled) {
+#if WEBKIT_CHECK_VERSION(2, 42, 0)
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (identifier == webkit_feature_get_identifier(feature)) {
+      webkit_settings_set_feature_enabled(settings, feature, enabled ? TRUE : FALSE);
+      break;
+    }
+  }
+  webkit_feature_list_unref(features);
+#else
+  (void)settings;
+  (void)identifier;
+  (void)enabled;
+#endif
 }
 
 }  // namespace pravik::shell::compat

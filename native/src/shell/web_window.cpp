@@ -124,6 +124,11 @@ WebWindow::WebWindow(std::shared_ptr<Core> core, bool automation)
   // without it they are plain translucent panes with whatever lies behind them sharp.
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+  // Full collections of the page's heap when the engine's own timers and limits ask for them, not
+  // held back for spare time after a rendering update: with that, a page at rest in the lobby
+  // kept several times its live heap (25-120 MiB for 15-25 live) between champion selects, and
+  // the web process grew faster over many of them.
+  compat::set_feature(settings, "OpportunisticSweepingAndGarbageCollection", false);
   const GdkRGBA background{config.background.red / 255.0, config.background.green / 255.0,
                            config.background.blue / 255.0, config.background.alpha / 255.0};
   webkit_web_view_set_background_color(view_, &background);
