@@ -7,18 +7,15 @@
 // Client.
 // Usage: node champ_select_cpu_bench.mjs <pravik> [rounds] [step ms]
 import { spawn } from "node:child_process";
-import crypto from "node:crypto";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { programSubscribed } from "./program_fakes.mjs";
+import { programSubscribed, saveCurrentAccount, startServices } from "./program_fakes.mjs";
 import { cpuBetween, cpuByPid, killTree, median, sleep, untilQuiet } from "./proc_tree.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const fakesDir = path.join(here, "../native/tests/fakes");
-const { ensurePki, startFake } = await import(path.join(fakesDir, "lib/index.mjs"));
-const { PLAYERS } = await import(path.join(fakesDir, "data/players.mjs"));
+const { PLAYERS } = await import(path.join(here, "../native/tests/fakes/data/players.mjs"));
 
 const [programArg, roundsText = "2", stepText = "2500"] = process.argv.slice(2);
 if (!programArg) {
@@ -39,49 +36,20 @@ const processName = (pid) => {
 };
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "pravik-champ-select-cpu-"));
-const fakes = [];
+let services = null;
 let app = null;
 try {
-  const pki = ensurePki(path.join(work, "pki"));
-  const common = { pkiDir: pki.dir, maxSeconds: 3600 };
-  const apiKey = crypto.randomBytes(32).toString("hex");
-  const alnum = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  const projectKey = `phc_${Array.from(crypto.randomBytes(44), (b) => alnum[b % alnum.length]).join("")}`;
-  const [st, stats, proxy, analytics, update, league] = await Promise.all([
-    startFake("static", common),
-    startFake("stats", { ...common, apiKey }),
-    startFake("proxy", { ...common, apiKey }),
-    startFake("analytics", { ...common, projectKey }),
-    startFake("update", common),
-    startFake("league", { ...common, wsDelayMs: 3000 }),
-  ]);
-  fakes.push(st, stats, proxy, analytics, update, league);
-  await update.control.release({ noUpdate: true });
+  services = await startServices(work, { proxy: true, analytics: true, update: true, maxSeconds: 3600 });
+  const league = await services.startLeague({ wsDelayMs: 3000 });
 
   // The client's summoner as the saved current account: the home view opens its profile.
   const dirs = Object.fromEntries(["home", "data", "cache", "config"].map((d) => [d, path.join(work, d)]));
   for (const dir of Object.values(dirs)) fs.mkdirSync(dir, { recursive: true });
-  const appData = path.join(dirs.data, "com.ostrel.pravik");
-  fs.mkdirSync(appData, { recursive: true });
-  const [me] = PLAYERS;
-  const account = { puuid: me.puuid, gameName: me.gameName, tagLine: me.tagLine, region: me.region, profileIconId: me.profileIconId, summonerLevel: me.summonerLevel, lastSeenAt: Date.now() };
-  fs.writeFileSync(path.join(appData, "accounts.json"), JSON.stringify({ accounts: [account], currentPuuid: me.puuid }));
+  saveCurrentAccount(path.join(dirs.data, "com.ostrel.pravik"), PLAYERS[0]);
   app = spawn(program, [], {
     env: {
       ...process.env,
-      PROXY_BASE_URL: proxy.origin,
-      PROXY_API_KEY: apiKey,
-      STATS_BASE_URL: stats.origin,
-      STATS_API_KEY: apiKey,
-      ANALYTICS_HOST: analytics.origin,
-      ANALYTICS_PROJECT_KEY: projectKey,
-      LCU_ROOT_CERT: fs.readFileSync(pki.lcuCaFile, "utf8"),
-      PRAVIK_DDRAGON_ORIGIN: st.origins.ddragon,
-      PRAVIK_CDRAGON_ORIGIN: st.origins.cdragon,
-      PRAVIK_DOCS_ORIGIN: st.origins.docs,
-      UPDATE_HOST: update.origin,
-      UPDATE_PUBLIC_KEY: update.publicKey,
-      SSL_CERT_FILE: pki.caFile,
+      ...services.env,
       HOME: dirs.home,
       XDG_DATA_HOME: dirs.data,
       XDG_CACHE_HOME: dirs.cache,
@@ -91,7 +59,7 @@ try {
   });
   await programSubscribed(league);
   // The profile has asked for its matches and the page has settled.
-  for (let i = 0; i < 600 && (await proxy.control.log({ path: "/v1/matches" })).length === 0; i++) await sleep(100);
+  for (let i = 0; i < 600 && (await services.proxy.control.log({ path: "/v1/matches" })).length === 0; i++) await sleep(100);
   await untilQuiet(app.pid, { timeoutMs: 600_000 });
 
   const before = cpuByPid(app.pid);
@@ -127,6 +95,6 @@ try {
   console.log(`  by process (% of one core): ${[...byProcess].sort((a, b) => b[1] - a[1]).map(([n, v]) => `${n} ${(v * 100).toFixed(2)}`).join(", ")}`);
 } finally {
   if (app) killTree(app.pid);
-  await Promise.all(fakes.map((fake) => fake.stop()));
+  await services?.stop();
   fs.rmSync(work, { recursive: true, force: true });
 }

@@ -8,6 +8,7 @@
 import fs from "node:fs";
 import path from "node:path";
 import { startWindowHarness } from "../web/tests/window/harness.mjs";
+import { saveCurrentAccount } from "./program_fakes.mjs";
 import { cpuByThread, sleep, tree } from "./proc_tree.mjs";
 
 const [programArg, stepText = "2500"] = process.argv.slice(2);
@@ -26,10 +27,7 @@ const h = await startWindowHarness({
   fakeOptions: { league: { maxSeconds: 1800 }, static: { maxSeconds: 1800 }, stats: { maxSeconds: 1800 }, proxy: { maxSeconds: 1800 } },
   program,
   prepare: async (fakes, { appData }) => {
-    const [player] = fakes.proxy.players;
-    const account = { ...player, profileIconId: 29, summonerLevel: 1, lastSeenAt: Date.now() };
-    fs.mkdirSync(appData, { recursive: true });
-    fs.writeFileSync(path.join(appData, "accounts.json"), JSON.stringify({ accounts: [account], currentPuuid: player.puuid }));
+    saveCurrentAccount(appData, { ...fakes.proxy.players[0], profileIconId: 29, summonerLevel: 1 });
   },
 });
 try {

@@ -12,23 +12,27 @@ const fakesDir = path.join(here, "../native/tests/fakes");
 const { ensurePki, startFake } = await import(path.join(fakesDir, "lib/index.mjs"));
 const { draftSession } = await import(path.join(fakesDir, "data/league.mjs"));
 
-export async function startServices(work, { proxy = false, analytics = false, maxSeconds = 900 } = {}) {
+export async function startServices(work, { proxy = false, analytics = false, update = false, maxSeconds = 900 } = {}) {
   const pki = ensurePki(path.join(work, "pki"));
   const apiKey = crypto.randomBytes(32).toString("hex");
   // The program takes only a project key of this form.
   const alnum = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   const projectKey = `phc_${Array.from(crypto.randomBytes(44), (b) => alnum[b % alnum.length]).join("")}`;
   const common = { pkiDir: pki.dir, maxSeconds };
-  const [st, stats, lookup, ingest] = await Promise.all([
+  const [st, stats, lookup, ingest, updates] = await Promise.all([
     startFake("static", common),
     startFake("stats", { ...common, apiKey }),
     proxy ? startFake("proxy", { ...common, apiKey }) : null,
     analytics ? startFake("analytics", { ...common, projectKey }) : null,
+    update ? startFake("update", common) : null,
   ]);
-  const started = [st, stats, lookup, ingest].filter(Boolean);
+  const started = [st, stats, lookup, ingest, updates].filter(Boolean);
+  // An update host that offers nothing, so that no update is installed under the benchmark.
+  if (updates) await updates.control.release({ noUpdate: true });
   const env = {
     ...(lookup ? { PROXY_BASE_URL: lookup.origin, PROXY_API_KEY: apiKey } : {}),
     ...(ingest ? { ANALYTICS_HOST: ingest.origin, ANALYTICS_PROJECT_KEY: projectKey } : {}),
+    ...(updates ? { UPDATE_HOST: updates.origin, UPDATE_PUBLIC_KEY: updates.publicKey } : {}),
     SSL_CERT_FILE: pki.caFile,
     LCU_ROOT_CERT: fs.readFileSync(pki.lcuCaFile, "utf8"),
     STATS_BASE_URL: stats.origin,
@@ -41,13 +45,23 @@ export async function startServices(work, { proxy = false, analytics = false, ma
     env,
     pki,
     stats,
-    async startLeague() {
-      const league = await startFake("league", common);
+    proxy: lookup,
+    async startLeague(options = {}) {
+      const league = await startFake("league", { ...common, ...options });
       started.push(league);
       return league;
     },
     stop: () => Promise.all(started.map((fake) => fake.stop())),
   };
+}
+
+// `player` (one of the fakes' players) saved as the current account in the program's data
+// directory `appData`, so that the home view opens that player's profile.
+export function saveCurrentAccount(appData, player) {
+  const { puuid, gameName, tagLine, region, profileIconId, summonerLevel } = player;
+  const account = { puuid, gameName, tagLine, region, profileIconId, summonerLevel, lastSeenAt: Date.now() };
+  fs.mkdirSync(appData, { recursive: true });
+  fs.writeFileSync(path.join(appData, "accounts.json"), JSON.stringify({ accounts: [account], currentPuuid: puuid }));
 }
 
 // A ranked champion select in which the player hovers `championId`.

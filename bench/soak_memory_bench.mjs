@@ -20,7 +20,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { programSubscribed, requested, startServices } from "./program_fakes.mjs";
+import { programSubscribed, requested, saveCurrentAccount, startServices } from "./program_fakes.mjs";
 import { MiB, cpuBetween, cpuByPid, killTree, pss, settle, sleep } from "./proc_tree.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -41,14 +41,7 @@ const dirs = Object.fromEntries(
   ["home", "data", "cache", "config"].map((d) => [d, fs.mkdirSync(path.join(work, d), { recursive: true }) ?? path.join(work, d)]),
 );
 // The client's summoner (the lookup proxy's first player) as the saved current account.
-const appData = path.join(dirs.data, "com.ostrel.pravik");
-fs.mkdirSync(appData, { recursive: true });
-const [me] = PLAYERS;
-const account = {
-  puuid: me.puuid, gameName: me.gameName, tagLine: me.tagLine, region: me.region,
-  profileIconId: me.profileIconId, summonerLevel: me.summonerLevel, lastSeenAt: Date.now(),
-};
-fs.writeFileSync(path.join(appData, "accounts.json"), JSON.stringify({ accounts: [account], currentPuuid: me.puuid }));
+saveCurrentAccount(path.join(dirs.data, "com.ostrel.pravik"), PLAYERS[0]);
 
 const services = await startServices(work, { proxy: true, analytics: true, maxSeconds: 24 * 3600 });
 let app = null;

@@ -11,7 +11,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { promisify } from "node:util";
 import { startWindowHarness } from "../web/tests/window/harness.mjs";
-import { champSelectSession } from "./program_fakes.mjs";
+import { champSelectSession, saveCurrentAccount } from "./program_fakes.mjs";
 import { PROGRAM_WINDOW_CLASS, largestWindow, sleep, untilQuiet } from "./proc_tree.mjs";
 
 const run = promisify(execFile);
@@ -145,10 +145,7 @@ async function shoot(program, dir) {
     fakeOptions: long,
     program,
     prepare: async (fakes, { appData }) => {
-      const [player] = fakes.proxy.players;
-      const account = { ...player, profileIconId: 29, summonerLevel: 1, lastSeenAt: Date.now() };
-      fs.mkdirSync(appData, { recursive: true });
-      fs.writeFileSync(path.join(appData, "accounts.json"), JSON.stringify({ accounts: [account], currentPuuid: player.puuid }));
+      saveCurrentAccount(appData, { ...fakes.proxy.players[0], profileIconId: 29, summonerLevel: 1 });
     },
   });
   try {
