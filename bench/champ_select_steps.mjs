@@ -1,19 +1,23 @@
 // Where the CPU of the scripted champion select goes, step by step: for each step of the sandbox's
 // draft, the web process's CPU by thread, and what moved on the page meanwhile (the running
 // animations and transitions, by what they animate and where, visible or not), sampled in the page
-// every 100 ms, so a figure is how long it ran, to 100 ms. Not part of `make bench`: a tool for
+// every 100 ms, so a figure is how long it ran, to 100 ms. After each champion select, its whole
+// cost: the web process by thread, the web process in all (with threads that ended meanwhile, such
+// as the script engine's compilers) and the program's whole tree, so that the first champion
+// select after the start can be set against the later ones. Not part of `make bench`: a tool for
 // finding what makes frames.
 // Run it under xvfb-run and in a process namespace of its own.
-// Usage: node champ_select_steps.mjs <pravik> [step ms]
+// Usage: node champ_select_steps.mjs <pravik> [step ms] [rounds]
 import fs from "node:fs";
 import path from "node:path";
 import { startWindowHarness } from "../web/tests/window/harness.mjs";
 import { saveCurrentAccount } from "./program_fakes.mjs";
-import { cpuByThread, sleep, tree } from "./proc_tree.mjs";
+import { cpuBetween, cpuByPid, cpuByThread, sleep, tree } from "./proc_tree.mjs";
 
-const [programArg, stepText = "2500"] = process.argv.slice(2);
+const [programArg, stepText = "2500", roundsText = "2"] = process.argv.slice(2);
 const program = path.resolve(programArg);
 const STEP_MS = Number(stepText);
+const ROUNDS = Number(roundsText);
 const comm = (pid) => {
   try {
     return fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim();
@@ -74,20 +78,35 @@ try {
   await report("idle-before");
   await sleep(STEP_MS);
   await report("idle 2.5s");
-  await league.scenario({ name: "draft", stepMs: STEP_MS, loop: false });
-  let lastStep = 0;
-  for (;;) {
-    await sleep(STEP_MS / 5);
-    await look();
-    const status = await league.request("GET", "/scenario");
-    if (status.step !== lastStep || status.done) {
-      await report(`step ${lastStep} (${status.phase})`);
-      lastStep = status.step;
+  for (let round = 1; round <= ROUNDS; round++) {
+    const [threadsBefore, treeBefore, since] = [cpuByThread(web), cpuByPid(h.programPid), performance.now()];
+    await league.scenario({ name: "draft", stepMs: STEP_MS, loop: false });
+    let lastStep = 0;
+    for (;;) {
+      await sleep(STEP_MS / 5);
+      await look();
+      const status = await league.request("GET", "/scenario");
+      if (status.step !== lastStep || status.done) {
+        await report(`round ${round} step ${lastStep} (${status.phase})`);
+        lastStep = status.step;
+      }
+      if (status.done || !status.running) break;
     }
-    if (status.done || !status.running) break;
+    await sleep(STEP_MS);
+    await report(`round ${round} after`);
+    const seconds = (performance.now() - since) / 1000;
+    const treeAfter = cpuByPid(h.programPid);
+    const threads = [...cpuByThread(web)]
+      .map(([n, v]) => [n, v - (threadsBefore.get(n) ?? 0)])
+      .filter(([, v]) => v > 0.01)
+      .sort((a, b) => b[1] - a[1]);
+    const share = (cpu) => `${cpu.toFixed(2)} s (${((cpu / seconds) * 100).toFixed(1)} % of one core)`;
+    console.log(
+      `round ${round}, ${seconds.toFixed(0)} s: the tree ${share(cpuBetween(treeBefore, treeAfter))}; ` +
+        `the web process ${share((treeAfter.get(web) ?? 0) - (treeBefore.get(web) ?? 0))}: ` +
+        threads.map(([n, v]) => `${n} ${v.toFixed(2)}`).join(", "),
+    );
   }
-  await sleep(STEP_MS);
-  await report("after");
 } finally {
   await h.stop();
 }
