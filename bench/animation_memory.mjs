@@ -2,7 +2,9 @@
 // (WebKitGTK's MiniBrowser, with the environment the program chooses for its web view without a
 // GPU) show the same list of twelve entries, and every 300 ms each entry fades and slides in once
 // more: by the script's `element.animate()`, by a CSS animation (the same keyframes, a class
-// swapped), or not at all (one style change, the floor). The anonymous PSS of each tree is printed
+// swapped), by a CSS animation whose start is a custom property set from the script (as a slide
+// from a measured place would be), by a CSS transition, or not at all (one style change, the
+// floor). The anonymous PSS of each tree is printed
 // every 30 s; what one grows more than the floor, divided by the animations started, is what each
 // animation leaves. Not part of `make bench`: a tool for telling an engine's leak from the page's.
 // Run it under xvfb-run and in a process namespace of its own.
@@ -25,6 +27,11 @@ li { height: 24px; margin: 2px; width: 400px; background: #345 }
 @keyframes enter { from { opacity: 0; transform: translateY(4px) } to { opacity: 1; transform: none } }
 li.a { animation: enter 220ms cubic-bezier(0.2, 0.8, 0.2, 1) }
 li.b { animation: enter 220ms cubic-bezier(0.2, 0.8, 0.2, 1) }
+@keyframes from-a { from { opacity: 0; transform: var(--from) } }
+@keyframes from-b { from { opacity: 0; transform: var(--from) } }
+li.va { animation: from-a 220ms cubic-bezier(0.2, 0.8, 0.2, 1) }
+li.vb { animation: from-b 220ms cubic-bezier(0.2, 0.8, 0.2, 1) }
+li.moving { transition: opacity 220ms cubic-bezier(0.2, 0.8, 0.2, 1), transform 220ms cubic-bezier(0.2, 0.8, 0.2, 1) }
 </style></head><body><ol id="list"></ol><script>
 const mode = new URLSearchParams(location.search).get("mode");
 const list = document.getElementById("list");
@@ -39,6 +46,18 @@ setInterval(() => {
     } else if (mode === "css") {
       li.classList.remove(turn ? "b" : "a");
       li.classList.add(turn ? "a" : "b");
+    } else if (mode === "css-var") {
+      li.style.setProperty("--from", turn ? "translateY(4px)" : "translateY(-4px)");
+      li.classList.remove(turn ? "vb" : "va");
+      li.classList.add(turn ? "va" : "vb");
+    } else if (mode === "transition") {
+      li.classList.remove("moving");
+      li.style.opacity = "0";
+      li.style.transform = "translateY(4px)";
+      li.getBoundingClientRect();
+      li.classList.add("moving");
+      li.style.opacity = "";
+      li.style.transform = "";
     } else {
       li.style.opacity = turn ? "0.99" : "1";
     }
@@ -59,7 +78,7 @@ const engine = {
   JSC_useFTLJIT: "false",
   GLIBC_TUNABLES: "glibc.malloc.mmap_threshold=131072",
 };
-const modes = ["script", "css", "none"];
+const modes = ["script", "css", "css-var", "transition", "none"];
 const views = new Map();
 try {
   for (const mode of modes) {
