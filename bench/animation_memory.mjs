@@ -1,12 +1,11 @@
-// What the web engine keeps behind for each animation a page starts: three bare web views
+// What the web engine keeps behind for each animation a page starts: five bare web views
 // (WebKitGTK's MiniBrowser, with the environment the program chooses for its web view without a
 // GPU) show the same list of twelve entries, and every 300 ms each entry fades and slides in once
 // more: by the script's `element.animate()`, by a CSS animation (the same keyframes, a class
 // swapped), by a CSS animation whose start is a custom property set from the script (as a slide
 // from a measured place would be), by a CSS transition, or not at all (one style change, the
-// floor). The anonymous PSS of each tree is printed
-// every 30 s; what one grows more than the floor, divided by the animations started, is what each
-// animation leaves. Not part of `make bench`: a tool for telling an engine's leak from the page's.
+// floor). The anonymous PSS of each tree is printed every 30 s; what one grows more than the
+// floor, divided by the animations started, is what each animation leaves. Not part of `make bench`: a tool for telling an engine's leak from the page's.
 // Run it under xvfb-run and in a process namespace of its own.
 // Usage: node animation_memory.mjs [seconds] [minibrowser]
 import { spawn } from "node:child_process";
@@ -69,7 +68,7 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), "pravik-animation-memory-"));
 const server = http.createServer((_, res) => res.writeHead(200, { "content-type": "text/html" }).end(PAGE));
 await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
 const origin = `http://127.0.0.1:${server.address().port}/`;
-// What the program sets for its web view when there is no GPU.
+// What the program sets for its web view when there is no GPU (native/src/shell/render_environment.cpp).
 const engine = {
   WEBKIT_SKIA_ENABLE_CPU_RENDERING: "1",
   WEBKIT_SKIA_CPU_PAINTING_THREADS: "0",

@@ -18,6 +18,9 @@ const [programArg, stepText = "2500", roundsText = "2"] = process.argv.slice(2);
 const program = path.resolve(programArg);
 const STEP_MS = Number(stepText);
 const ROUNDS = Number(roundsText);
+// What each thread spent between two samples of cpuByThread, more than `least` seconds, largest first.
+const spentByThread = (before, after, least) =>
+  [...after].map(([n, v]) => [n, v - (before.get(n) ?? 0)]).filter(([, v]) => v > least).sort((a, b) => b[1] - a[1]);
 const comm = (pid) => {
   try {
     return fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim();
@@ -68,7 +71,7 @@ try {
   const report = async (label) => {
     await look();
     const now = cpuByThread(web);
-    const parts = [...now].map(([n, v]) => [n, v - (last.get(n) ?? 0)]).filter(([, v]) => v > 0.005).sort((a, b) => b[1] - a[1]);
+    const parts = spentByThread(last, now, 0.005);
     const total = parts.reduce((s, [, v]) => s + v, 0);
     last = now;
     const counts = seen;
@@ -96,10 +99,7 @@ try {
     await report(`round ${round} after`);
     const seconds = (performance.now() - since) / 1000;
     const treeAfter = cpuByPid(h.programPid);
-    const threads = [...cpuByThread(web)]
-      .map(([n, v]) => [n, v - (threadsBefore.get(n) ?? 0)])
-      .filter(([, v]) => v > 0.01)
-      .sort((a, b) => b[1] - a[1]);
+    const threads = spentByThread(threadsBefore, cpuByThread(web), 0.01);
     const share = (cpu) => `${cpu.toFixed(2)} s (${((cpu / seconds) * 100).toFixed(1)} % of one core)`;
     console.log(
       `round ${round}, ${seconds.toFixed(0)} s: the tree ${share(cpuBetween(treeBefore, treeAfter))}; ` +
