@@ -2,8 +2,7 @@
 // Height changes animate only when the content's height changed and its width did not (so
 // window resizing never animates), and nothing animates under reduced motion.
 import { useEffect, useLayoutEffect, useRef, type ReactNode } from "react";
-
-export const ANIMATION_TIMING = { duration: 220, easing: "cubic-bezier(0.2, 0.8, 0.2, 1)" } as const;
+import { hiddenFromView, playClassAnimation, reducedMotion, startTransitions } from "./css-motion";
 
 export interface AnimatedContainerProps {
   children: ReactNode;
@@ -18,18 +17,6 @@ export interface AnimatedContainerProps {
   keepHeight?: boolean;
 }
 
-const reducedMotion = () =>
-  typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
-
-// Whether the element cannot be seen: inside a closed (inert) region such as a collapsed section,
-// or hidden by its style. Motion there shows nothing, yet every frame of it is composited.
-export function hiddenFromView(element: HTMLElement): boolean {
-  if (element.closest("[inert]") !== null) return true;
-  return typeof element.checkVisibility === "function" && !element.checkVisibility({ visibilityProperty: true, checkVisibilityCSS: true });
-}
-
-const canAnimate = (element: HTMLElement) => typeof element.animate === "function" && !reducedMotion() && !hiddenFromView(element);
-
 export function AnimatedContainer({
   children,
   className,
@@ -41,7 +28,8 @@ export function AnimatedContainer({
   const outer = useRef<HTMLDivElement>(null);
   const inner = useRef<HTMLDivElement>(null);
   const size = useRef<{ width: number; height: number } | null>(null);
-  const heightAnimation = useRef<Animation | null>(null);
+  // Stops the height transition under way.
+  const heightAnimation = useRef<(() => void) | null>(null);
   const holding = useRef(false);
   const heldMin = useRef(0);
   const pinned = heightTransitionKey !== undefined;
@@ -58,7 +46,7 @@ export function AnimatedContainer({
     const previous = size.current ?? { width, height };
     const running = heightAnimation.current !== null;
     let start = running || holding.current ? box.getBoundingClientRect().height : previous.height;
-    heightAnimation.current?.cancel();
+    heightAnimation.current?.();
     heightAnimation.current = null;
     box.style.minHeight = "";
     heldMin.current = 0;
@@ -71,17 +59,24 @@ export function AnimatedContainer({
     if (pinnedRef.current) box.style.height = `${target}px`;
     const widthSteady = Math.abs(width - previous.width) < 1;
     const heightChanged = Math.abs(target - start) > 1;
-    if ((force || widthSteady) && heightChanged && canAnimate(box)) {
+    if ((force || widthSteady) && heightChanged && !reducedMotion() && !hiddenFromView(box)) {
       box.style.overflow = "hidden";
       if (start === 0) start = previous.height;
-      const animation = box.animate([{ height: `${start}px` }, { height: `${target}px` }], ANIMATION_TIMING);
-      heightAnimation.current = animation;
-      const done = () => {
-        if (heightAnimation.current === animation) heightAnimation.current = null;
-        box.style.overflow = "";
-      };
-      animation.onfinish = done;
-      animation.oncancel = done;
+      const [stop] = startTransitions([
+        {
+          element: box,
+          property: "height",
+          from: `${start}px`,
+          to: `${target}px`,
+          onEnd: () => {
+            if (heightAnimation.current === stop) heightAnimation.current = null;
+            box.style.overflow = "";
+            // Unpinned, the box follows its content again once there.
+            if (!pinnedRef.current) box.style.height = "";
+          },
+        },
+      ]);
+      heightAnimation.current = stop!;
     }
     size.current = { width, height };
   };
@@ -105,7 +100,7 @@ export function AnimatedContainer({
     observer.observe(content);
     return () => {
       observer.disconnect();
-      heightAnimation.current?.cancel();
+      heightAnimation.current?.();
       heightAnimation.current = null;
       box.style.height = "";
       box.style.minHeight = "";
@@ -127,25 +122,13 @@ export function AnimatedContainer({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [heightTransitionKey, keepHeight]);
 
-  // Fade the content in when first shown with a key and on every new key. A CSS animation, not
-  // the script's: the web view kept memory behind every scripted fade of a large box (about 1 MiB
-  // per champion select), and none behind the same fade in CSS.
+  // Fade the content in when first shown with a key and on every new key.
   const fadeTurn = useRef(false);
   useEffect(() => {
     const content = inner.current;
     if (transitionKey === undefined || !content || reducedMotion() || hiddenFromView(content)) return;
     fadeTurn.current = !fadeTurn.current;
-    const name = fadeTurn.current ? "key-fade-a" : "key-fade-b";
-    const end = () => content.classList.remove(name);
-    const ended = (event: AnimationEvent) => {
-      if (event.target === content && event.animationName === name) end();
-    };
-    content.classList.add(name);
-    content.addEventListener("animationend", ended);
-    return () => {
-      content.removeEventListener("animationend", ended);
-      end();
-    };
+    return playClassAnimation(content, fadeTurn.current ? "key-fade-a" : "key-fade-b");
   }, [transitionKey]);
 
   return (

@@ -91,6 +91,85 @@ describe("the draft analysis", () => {
     expect(opened!.errors).toStrictEqual([]);
   });
 
+  it("slides the suggestions that move to their new places and fades new ones in; a change while they move stops them", async () => {
+    const two = draft({ enemyPicks: [pick(5, "Darius"), pick(6, "Elise")] });
+    const one = draft({ enemyPicks: [pick(5, "Darius")] });
+    const { page, fake } = await openDraft(two);
+    const entries = page.locator("[data-slot=animated-list] > li");
+    await eventually(() => entries.count(), (n) => n === 8, { what: "eight suggestions" });
+    const atRest = async () => {
+      const leftOver = () => entries.evaluateAll((nodes) => nodes.filter((node) => node.getAttribute("style") || node.className).length);
+      await eventually(leftOver, (n) => n === 0, { what: "the list at rest" });
+    };
+    // Each entry's place by its key, in order.
+    const places = () =>
+      entries.evaluateAll((nodes) =>
+        nodes.map((node) => {
+          const { left, top } = node.getBoundingClientRect();
+          return [(node as HTMLElement).dataset.motionKey!, `${left},${top}`] as const;
+        }),
+      );
+    const order = async () => (await places()).map(([key]) => key).join();
+    await atRest();
+    // The entries' own motion from now on.
+    await page.evaluate(() => {
+      const seen: string[] = [];
+      Object.defineProperty(window, "__LIST_MOTION__", { value: seen });
+      const key = (target: EventTarget | null) => (target instanceof HTMLLIElement ? target.dataset.motionKey : undefined);
+      for (const type of ["transitionrun", "transitionend", "transitioncancel"]) {
+        document.addEventListener(type, (event) => key(event.target) && seen.push(`${type} ${key(event.target)} ${(event as TransitionEvent).propertyName}`));
+      }
+      document.addEventListener("animationstart", (event) => key(event.target) && seen.push(`${event.animationName} ${key(event.target)}`));
+    });
+    const motion = async () => {
+      await page.waitForTimeout(200);
+      return page.evaluate(() => (window as unknown as { __LIST_MOTION__: string[] }).__LIST_MOTION__.splice(0));
+    };
+
+    const before = new Map(await places());
+    const twoOrder = await order();
+    await fake.emit("champ-select:update", one);
+    await eventually(order, (keys) => keys !== twoOrder, { what: "the new order" });
+    await atRest();
+    const after = await places();
+    const oneOrder = await order();
+    const moved = after.filter(([key, place]) => before.has(key) && before.get(key) !== place).map(([key]) => key);
+    const added = after.filter(([key]) => !before.has(key)).map(([key]) => key);
+    expect(moved.length).toBeGreaterThan(0);
+    expect(added.length).toBeGreaterThan(0);
+    expect((await motion()).sort()).toStrictEqual(
+      [
+        ...moved.flatMap((key) => [`transitionrun ${key} transform`, `transitionend ${key} transform`]),
+        ...added.map((key) => `list-entry-in ${key}`),
+      ].sort(),
+    );
+
+    // Back to two enemies, and to one again while the entries move.
+    await page.evaluate(
+      ([next, last]) =>
+        new Promise<void>((resolve) => {
+          const started = (event: Event) => {
+            if (!(event.target instanceof HTMLLIElement)) return;
+            document.removeEventListener("transitionrun", started);
+            setTimeout(() => {
+              window.__PRAVIK_FAKE__!.emit("champ-select:update", last);
+              resolve();
+            }, 80);
+          };
+          document.addEventListener("transitionrun", started);
+          window.__PRAVIK_FAKE__!.emit("champ-select:update", next);
+        }),
+      [two, one] as const,
+    );
+    await eventually(order, (keys) => keys === oneOrder, { what: "the order of one enemy again" });
+    await atRest();
+    const seen = await motion();
+    expect(seen.some((entry) => entry.startsWith("transitioncancel"))).toBe(true);
+    // What the second change starts runs to its end: each entry's last transition ends.
+    const last = new Map(seen.filter((entry) => entry.startsWith("transition")).map((entry) => [entry.split(" ")[1], entry.split(" ")[0]]));
+    expect([...new Set(last.values())]).toStrictEqual(["transitionend"]);
+  });
+
   it("hovers one suggestion at a time, shows the client's refusal and follows the next snapshot", async () => {
     const { page, fake } = await openDraft(draft(), { lcu_hover_champion: { deferred: true } });
     const ahri = page.getByRole("button", { name: /^Hover Ahri: draft score \d+ out of 100$/ });

@@ -1,7 +1,7 @@
 // An ordered list whose entries slide to their new places and fade in when new, keyed by a
 // motion key each. The first showing, reduced motion and a list out of view animate nothing.
 import { Children, useLayoutEffect, useRef, type ReactNode } from "react";
-import { ANIMATION_TIMING, hiddenFromView } from "../../ui/animated-container";
+import { hiddenFromView, playClassAnimation, reducedMotion, startTransitions, type TransitionStep } from "../../ui/css-motion";
 
 export interface AnimatedListProps {
   // One motion key per child, in the children's order.
@@ -10,19 +10,18 @@ export interface AnimatedListProps {
   className?: string;
 }
 
-const reducedMotion = () =>
-  typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
-
 export function AnimatedList({ keys, children, className }: AnimatedListProps) {
   const list = useRef<HTMLOListElement>(null);
   const positions = useRef(new Map<string, DOMRect>());
-  const running = useRef<Animation[]>([]);
+  // Stops the motion under way.
+  const running = useRef<(() => void)[]>([]);
   const signature = keys.join("\u0000");
 
   useLayoutEffect(() => {
     const root = list.current;
     if (!root) return;
-    for (const animation of running.current) animation.cancel();
+    // What still moves stops at its end, so that the places below are the entries' own.
+    for (const stop of running.current) stop();
     running.current = [];
     const before = positions.current;
     const after = new Map<string, DOMRect>();
@@ -33,20 +32,20 @@ export function AnimatedList({ keys, children, className }: AnimatedListProps) {
     }
     positions.current = after;
     if (before.size === 0 || reducedMotion() || hiddenFromView(root)) return;
+    const slides: TransitionStep[] = [];
     for (const entry of entries) {
       const key = entry.dataset.motionKey;
-      if (key === undefined || typeof entry.animate !== "function") continue;
+      if (key === undefined) continue;
       const now = after.get(key)!;
       const then = before.get(key);
       if (!then) {
-        running.current.push(
-          entry.animate([{ opacity: 0, transform: "translateY(4px)" }, { opacity: 1, transform: "none" }], ANIMATION_TIMING),
-        );
+        running.current.push(playClassAnimation(entry, "list-entry-in"));
       } else if (then.left !== now.left || then.top !== now.top) {
         const from = `translate(${then.left - now.left}px, ${then.top - now.top}px)`;
-        running.current.push(entry.animate([{ transform: from }, { transform: "none" }], ANIMATION_TIMING));
+        slides.push({ element: entry, property: "transform", from, to: "" });
       }
     }
+    running.current.push(...startTransitions(slides));
   }, [signature]);
 
   const items = Children.toArray(children);

@@ -30,22 +30,27 @@ describe("CollapsibleSection", () => {
 });
 
 describe("AnimatedList", () => {
-  let animate: ReturnType<typeof vi.fn>;
-  let cancel: ReturnType<typeof vi.fn>;
   let top: Map<string, number>;
+  // Each entry's inline transform when the start values are flushed into the style.
+  let starts: Map<string, string>;
 
   beforeEach(() => {
-    cancel = vi.fn();
-    animate = vi.fn(() => ({ cancel }));
     top = new Map();
-    Object.defineProperty(HTMLElement.prototype, "animate", { value: animate, configurable: true });
+    starts = new Map();
+    vi.useFakeTimers();
     vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
       const y = top.get(this.dataset.motionKey ?? "") ?? 0;
       return { left: 0, top: y, x: 0, y, width: 10, height: 10, right: 10, bottom: y + 10, toJSON: () => ({}) } as DOMRect;
     });
+    vi.spyOn(HTMLElement.prototype, "offsetWidth", "get").mockImplementation(function (this: HTMLElement) {
+      for (const entry of this.closest("ol")?.querySelectorAll<HTMLElement>("[data-motion-key]") ?? []) {
+        starts.set(entry.dataset.motionKey!, entry.style.transform);
+      }
+      return 10;
+    });
   });
   afterEach(() => {
-    Reflect.deleteProperty(HTMLElement.prototype, "animate");
+    vi.useRealTimers();
     vi.restoreAllMocks();
   });
 
@@ -56,22 +61,49 @@ describe("AnimatedList", () => {
       ))}
     </AnimatedList>
   );
-  const animatedKeys = () => animate.mock.contexts.map((element) => (element as HTMLElement).dataset.motionKey);
+  const entry = (key: string) => document.querySelector<HTMLElement>(`[data-motion-key="${key}"]`)!;
+  const sliding = (key: string) => entry(key).style.transition.startsWith("transform 220ms");
+  const fading = (key: string) => entry(key).classList.contains("list-entry-in");
+  const end = (target: HTMLElement, type: string, fields: object) => fireEvent(target, Object.assign(new Event(type, { bubbles: true }), fields));
 
-  it("animates nothing at first, then slides moved entries and fades new ones in", () => {
+  it("animates nothing at first, then slides moved entries from their old places and fades new ones in", () => {
     top.set("a", 0).set("b", 10);
     const { rerender } = render(list(["a", "b"]));
-    expect(animate).not.toHaveBeenCalled();
+    expect(starts.size).toBe(0);
+    expect([sliding("a"), fading("a"), sliding("b"), fading("b")]).toStrictEqual([false, false, false, false]);
 
     top.set("b", 0).set("a", 10).set("c", 20);
     rerender(list(["b", "a", "c"]));
-    expect(animatedKeys()).toStrictEqual(["b", "a", "c"]);
-    expect(animate.mock.calls[0]![0]).toStrictEqual([{ transform: "translate(0px, 10px)" }, { transform: "none" }]);
-    expect(animate.mock.calls[2]![0]).toStrictEqual([{ opacity: 0, transform: "translateY(4px)" }, { opacity: 1, transform: "none" }]);
+    expect(Object.fromEntries(starts)).toStrictEqual({ b: "translate(0px, 10px)", a: "translate(0px, -10px)", c: "" });
+    expect([sliding("b"), sliding("a"), sliding("c")]).toStrictEqual([true, true, false]);
+    expect([fading("b"), fading("a"), fading("c")]).toStrictEqual([false, false, true]);
+    // Each slide ends to the style sheet's place.
+    expect([entry("b").style.transform, entry("a").style.transform]).toStrictEqual(["", ""]);
+  });
 
-    // The next change cancels what still runs.
+  it("ends the slides after their time and the fade on its own end", () => {
+    top.set("a", 0).set("b", 10);
+    const { rerender } = render(list(["a", "b"]));
+    top.set("b", 0).set("a", 10).set("c", 20);
+    rerender(list(["b", "a", "c"]));
+
+    end(entry("c").firstElementChild as HTMLElement, "animationend", { animationName: "list-entry-in" });
+    end(entry("c"), "animationend", { animationName: "pulse" });
+    vi.advanceTimersByTime(200);
+    expect([sliding("b"), sliding("a"), fading("c")]).toStrictEqual([true, true, true]);
+    end(entry("c"), "animationend", { animationName: "list-entry-in" });
+    vi.advanceTimersByTime(200);
+    expect([sliding("b"), sliding("a"), fading("c")]).toStrictEqual([false, false, false]);
+  });
+
+  it("stops what still moves on the next change, before measuring", () => {
+    top.set("a", 0).set("b", 10);
+    const { rerender } = render(list(["a", "b"]));
+    top.set("b", 0).set("a", 10).set("c", 20);
+    rerender(list(["b", "a", "c"]));
+    top.delete("c");
     rerender(list(["b", "a"]));
-    expect(cancel).toHaveBeenCalledTimes(3);
+    expect([sliding("b"), sliding("a"), fading("b"), fading("a")]).toStrictEqual([false, false, false, false]);
   });
 
   // Motion nobody can see: reduced motion asked for, or the list in a collapsed section (its
@@ -96,7 +128,8 @@ describe("AnimatedList", () => {
       const { rerender } = render(shown(["a", "b"]));
       top.set("b", 0).set("a", 10).set("c", 20);
       rerender(shown(["b", "a", "c"]));
-      expect(animate).not.toHaveBeenCalled();
+      expect(starts.size).toBe(0);
+      expect([sliding("b"), sliding("a"), fading("c")]).toStrictEqual([false, false, false]);
     } finally {
       Reflect.deleteProperty(window, "matchMedia");
     }
