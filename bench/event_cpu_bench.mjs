@@ -37,7 +37,9 @@ const BURST = Number(burstText);
 const LONE_INTERVAL_MS = 1500;
 const BURST_INTERVAL_MS = { changes: 20, timer: 5 };
 const SESSION_URI = "/lol-champ-select/v1/session";
-const PAUSED_SECONDS = 20;
+// Three of the account sync's 15 s rounds (the client's summoner and platform id asked again):
+// over 20 s a window held one or two of them, and the rate came out 0.6 % or 1.1 %.
+const PAUSED_SECONDS = 45;
 
 const processName = (pid) => {
   try {
