@@ -2,7 +2,8 @@
 // animations. CSS, not the script's element.animate(): the web view keeps about 8 KiB behind every
 // scripted animation for as long as the page lives, and next to nothing behind CSS motion.
 
-export const ANIMATION_TIMING = { duration: 220, easing: "cubic-bezier(0.2, 0.8, 0.2, 1)" } as const;
+// The class animations in theme.css (key-fade-*, list-entry-in) run with the same timing.
+const ANIMATION_TIMING = { duration: 220, easing: "cubic-bezier(0.2, 0.8, 0.2, 1)" } as const;
 
 export const reducedMotion = () =>
   typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
