@@ -75,7 +75,7 @@ const engine = {
   LP_NUM_THREADS: "2",
   WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR: "1",
   JSC_useFTLJIT: "false",
-  GLIBC_TUNABLES: "glibc.malloc.mmap_threshold=131072",
+  GLIBC_TUNABLES: "glibc.malloc.mmap_threshold=2097152:glibc.malloc.trim_threshold=4194304",
 };
 const modes = ["script", "css", "css-var", "transition", "none"];
 const views = new Map();

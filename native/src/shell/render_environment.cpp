@@ -50,11 +50,15 @@ void choose_web_view_environment() {
   // The page's script is short work between frames: compiling it for the script engine's top tier
   // took 0.7 s of CPU in the first champion select, and the page ran no slower without it.
   choose("JSC_useFTLJIT", "false");
-  // For the web and network processes, which read it when they start (this one has started):
-  // blocks of 128 KiB and more (painted tiles, textures, decoded images) get pages of their own,
-  // which go back to the system when freed. With the allocator's moving threshold they came
-  // from its heaps, which champion selects grew and fragmented and which it never gives back.
-  choose("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072");
+  // For the web and network processes, which read it when they start (this one has started).
+  // Fixed thresholds: with the allocator's moving ones, its heaps grew over champion selects, kept
+  // up to twice the largest block ever freed, and never gave the rest back. The buffers a repaint
+  // fills (up to about 1.2 MiB) still come from the heap: given pages of their own, each was
+  // mapped, faulted in and unmapped again, a sixth of the main thread's time in a champion select.
+  // Blocks from 2 MiB up (decoded images, textures) get their own pages, and at most 4 MiB free
+  // stays at the top of a heap.
+  choose("GLIBC_TUNABLES",
+         "glibc.malloc.mmap_threshold=2097152:glibc.malloc.trim_threshold=4194304");
 }
 
 std::vector<std::string> environment_for_programs() {

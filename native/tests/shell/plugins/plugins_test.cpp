@@ -228,7 +228,8 @@ TEST_F(WithFolder, ProgramsStartedGetTheEnvironmentWithoutTheWebViewsChoices) {
   ::unsetenv("JSC_useFTLJIT");
   pravik::shell::choose_web_view_environment();
   EXPECT_STREQ(std::getenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR"), "1");
-  EXPECT_STREQ(std::getenv("GLIBC_TUNABLES"), "glibc.malloc.mmap_threshold=131072");
+  EXPECT_STREQ(std::getenv("GLIBC_TUNABLES"),
+               "glibc.malloc.mmap_threshold=2097152:glibc.malloc.trim_threshold=4194304");
   EXPECT_STREQ(std::getenv("WEBKIT_SKIA_CPU_PAINTING_THREADS"), "3");
 
   const fs::path record = dir.path() / "environment.txt";
