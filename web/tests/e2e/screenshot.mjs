@@ -36,6 +36,9 @@ export async function shootView(session, { dir, name, texts }) {
     what: `the ${name} view's text ${JSON.stringify(texts)}`,
     args: [texts],
   });
+  // The start's splash covers the page for at least its minimum time, however soon the view's
+  // text is there.
+  await session.waitFor(() => document.querySelector("[data-splash-root]") === null, { what: "the splash gone" });
   // Two frames, so that what the DOM holds has been painted.
   await session.executeAsync("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
   const window = await largestWindow(PROGRAM_WINDOW_CLASS);
