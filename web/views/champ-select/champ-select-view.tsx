@@ -119,8 +119,11 @@ export function ChampSelectView() {
 
   const drafting = isChampSelectPhase(snapshot) && buildMode === "ranked" && (snapshot.gameMode === "" || snapshot.gameMode === "CLASSIC");
 
+  // The cards inside are no stacking contexts of their own: once the view scrolls under the sticky
+  // navigation bar, the web view would composite each in a layer of its own, clipped to this
+  // card's rounded corners, and every frame then costs several times as much to composite.
   return (
-    <Card data-view="champ-select" className="gap-4">
+    <Card data-view="champ-select" className="gap-4 [&_[data-slot=card]]:isolation-auto">
       <CardContent data-slot="champ-select-view" className="flex flex-col gap-4">
         <AnimatedContainer>
           <BannedChampionsCard
