@@ -107,4 +107,46 @@ describe("the page under the release policy", () => {
     });
     expect(names).toStrictEqual(["none", "none", "pulse", "spin"]);
   });
+  it("stops an endless pulse or spin while it is scrolled out of view, and no other", async () => {
+    opened = await openTestPage("app");
+    const { page } = opened;
+    await page.locator("[data-scroll-root] main").waitFor();
+    await page.evaluate(() => {
+      const host = document.createElement("div");
+      host.id = "motion-host";
+      host.innerHTML =
+        '<i id="near" class="animate-spin inline-block size-4"></i><div style="height: 4000px"></div>' +
+        '<i id="far" class="animate-pulse inline-block size-4"></i><i id="later" class="inline-block size-4"></i>';
+      document.querySelector("[data-scroll-root] main")!.prepend(host);
+      // Outside the scroll root, as the toaster's spinner is.
+      const outside = document.createElement("i");
+      outside.id = "outside";
+      outside.className = "animate-spin fixed bottom-0 left-0 size-4";
+      document.body.append(outside);
+    });
+    const animations = () =>
+      page.evaluate(() =>
+        Object.fromEntries(["near", "far", "later", "outside"].map((id) => [id, getComputedStyle(document.getElementById(id)!).animationName])),
+      );
+    await eventually(animations, (a) => a.near === "spin" && a.far === "none" && a.outside === "spin", { what: "only the far pulse stopped" });
+
+    // A class that makes an element endless is watched too, and scrolling brings each back.
+    await page.evaluate(() => document.getElementById("later")!.classList.add("animate-spin"));
+    await eventually(animations, (a) => a.later === "none", { what: "the far spin stopped" });
+    await page.evaluate(() => document.getElementById("far")!.scrollIntoView({ block: "center", behavior: "instant" }));
+    await eventually(animations, (a) => a.near === "none" && a.far === "pulse" && a.later === "spin" && a.outside === "spin", {
+      what: "the far ones running, the near one stopped",
+    });
+
+    // Removed, an element is let go; put back where it cannot be seen, it is watched again.
+    await page.evaluate(() => {
+      const element = document.getElementById("near")!;
+      (window as unknown as { near: Element }).near = element;
+      element.remove();
+    });
+    const marked = () => page.evaluate(() => (window as unknown as { near: Element }).near.hasAttribute("data-out-of-view"));
+    await eventually(marked, (m) => !m, { what: "the removed spin let go" });
+    await page.evaluate(() => document.getElementById("motion-host")!.prepend((window as unknown as { near: Element }).near));
+    await eventually(animations, (a) => a.near === "none", { what: "the spin put back out of view stopped" });
+  });
 });
