@@ -2,11 +2,11 @@
 // run is a composite of the whole window (without a GPU, about a core's worth while one runs).
 // Such elements carry OUT_OF_VIEW, and the style sheet stops their animation until they are seen.
 const ENDLESS = ".animate-pulse, .animate-spin";
-export const OUT_OF_VIEW = "data-out-of-view";
+const OUT_OF_VIEW = "data-out-of-view";
 
-// Watches the document from now on; returns the stop.
-export function stopEndlessMotionOutOfView(): () => void {
-  if (typeof IntersectionObserver !== "function" || typeof MutationObserver !== "function") return () => {};
+// Watches the document for as long as the page lives.
+export function stopEndlessMotionOutOfView(): void {
+  if (typeof IntersectionObserver !== "function" || typeof MutationObserver !== "function") return;
   const watched = new WeakSet<Element>();
   const sight = new IntersectionObserver((entries) => {
     for (const { target, isIntersecting } of entries) {
@@ -44,8 +44,4 @@ export function stopEndlessMotionOutOfView(): () => void {
   });
   changes.observe(document.documentElement, { childList: true, subtree: true, attributes: true, attributeFilter: ["class"] });
   endlessIn(document.documentElement).forEach(watch);
-  return () => {
-    changes.disconnect();
-    sight.disconnect();
-  };
 }
