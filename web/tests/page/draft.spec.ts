@@ -91,7 +91,7 @@ describe("the draft analysis", () => {
     expect(opened!.errors).toStrictEqual([]);
   });
 
-  it("slides the suggestions that move to their new places and fades new ones in; a change while they move stops them", async () => {
+  it("slides the suggestions that move to their new places, also after the window resized, and fades new ones in; a change while they move stops them", async () => {
     const two = draft({ enemyPicks: [pick(5, "Darius"), pick(6, "Elise")] });
     const one = draft({ enemyPicks: [pick(5, "Darius")] });
     const { page, fake } = await openDraft(two);
@@ -111,6 +111,10 @@ describe("the draft analysis", () => {
       );
     const order = async () => (await places()).map(([key]) => key).join();
     await atRest();
+    // The window narrows first: the entries' places change with no change of suggestions, and
+    // those that keep their slot must not slide on the next change.
+    await page.setViewportSize({ width: 1000, height: 720 });
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     // The entries' own motion from now on.
     await page.evaluate(() => {
       const seen: string[] = [];

@@ -1,6 +1,6 @@
 // An ordered list whose entries slide to their new places and fade in when new, keyed by a
 // motion key each. The first showing, reduced motion and a list out of view animate nothing.
-import { Children, useLayoutEffect, useRef, type ReactNode } from "react";
+import { Children, useEffect, useLayoutEffect, useRef, type ReactNode } from "react";
 import { hiddenFromView, playClassAnimation, reducedMotion, startTransitions, type TransitionStep } from "../../ui/css-motion";
 
 export interface AnimatedListProps {
@@ -10,9 +10,30 @@ export interface AnimatedListProps {
   className?: string;
 }
 
+interface Place {
+  left: number;
+  top: number;
+}
+
+// Each entry's place within the list: where the list moves as a whole (a scroll, content above it
+// that grows) its entries have not moved.
+function placesIn(root: HTMLElement): Map<string, Place> {
+  const origin = root.getBoundingClientRect();
+  const places = new Map<string, Place>();
+  for (const entry of root.children) {
+    const key = entry instanceof HTMLElement ? entry.dataset.motionKey : undefined;
+    if (key === undefined) continue;
+    const { left, top } = entry.getBoundingClientRect();
+    places.set(key, { left: left - origin.left, top: top - origin.top });
+  }
+  return places;
+}
+
+const inMotion = (entry: HTMLElement) => entry.style.transition !== "" || entry.classList.contains("list-entry-in");
+
 export function AnimatedList({ keys, children, className }: AnimatedListProps) {
   const list = useRef<HTMLOListElement>(null);
-  const positions = useRef(new Map<string, DOMRect>());
+  const positions = useRef(new Map<string, Place>());
   // Stops the motion under way.
   const running = useRef<(() => void)[]>([]);
   const signature = keys.join("\u0000");
@@ -24,13 +45,9 @@ export function AnimatedList({ keys, children, className }: AnimatedListProps) {
     for (const stop of running.current) stop();
     running.current = [];
     const before = positions.current;
-    const after = new Map<string, DOMRect>();
-    const entries = [...root.children].filter((child): child is HTMLElement => child instanceof HTMLElement);
-    for (const entry of entries) {
-      const key = entry.dataset.motionKey;
-      if (key !== undefined) after.set(key, entry.getBoundingClientRect());
-    }
+    const after = placesIn(root);
     positions.current = after;
+    const entries = [...root.children].filter((child): child is HTMLElement => child instanceof HTMLElement);
     if (before.size === 0 || reducedMotion() || hiddenFromView(root)) return;
     const slides: TransitionStep[] = [];
     for (const entry of entries) {
@@ -47,6 +64,25 @@ export function AnimatedList({ keys, children, className }: AnimatedListProps) {
     }
     running.current.push(...startTransitions(slides));
   }, [signature]);
+
+  // A list that changes size (the window resized, an entry grown) has moved its entries with no
+  // change of keys: the next change slides from where they are now. An entry in motion keeps the
+  // place its motion ends at.
+  useEffect(() => {
+    const root = list.current;
+    if (!root || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => {
+      const now = placesIn(root);
+      for (const entry of root.children) {
+        if (!(entry instanceof HTMLElement) || inMotion(entry)) continue;
+        const key = entry.dataset.motionKey;
+        const place = key === undefined ? undefined : now.get(key);
+        if (key !== undefined && place) positions.current.set(key, place);
+      }
+    });
+    observer.observe(root);
+    return () => observer.disconnect();
+  }, []);
 
   const items = Children.toArray(children);
   return (

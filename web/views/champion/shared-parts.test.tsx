@@ -81,6 +81,16 @@ describe("AnimatedList", () => {
     expect([entry("b").style.transform, entry("a").style.transform]).toStrictEqual(["", ""]);
   });
 
+  it("slides no entry that keeps its place in a list moved as a whole", () => {
+    top.set("a", 0).set("b", 10);
+    const { rerender } = render(list(["a", "b"]));
+    // Scrolled, or pushed down by what lies above it: the list and its entries are 50 px lower.
+    top.set("", 50).set("a", 50).set("b", 60).set("c", 70);
+    rerender(list(["a", "b", "c"]));
+    expect(starts.size).toBe(0);
+    expect([sliding("a"), sliding("b"), fading("c")]).toStrictEqual([false, false, true]);
+  });
+
   it("ends the slides after their time and the fade on its own end", () => {
     top.set("a", 0).set("b", 10);
     const { rerender } = render(list(["a", "b"]));
