@@ -37,6 +37,29 @@ export function freePort() {
   });
 }
 
+const portIsFree = (port) =>
+  new Promise((resolve) => {
+    const srv = net.createServer();
+    srv.once('error', () => resolve(false));
+    srv.listen(port, '127.0.0.1', () => srv.close(() => resolve(true)));
+  });
+
+// A free port below the range the kernel hands out by itself, for a client that listens only
+// after a delay: a port from that range can be taken meanwhile by any socket bound to port 0 or
+// any outgoing connection (many, with the tests running side by side).
+async function portOutsideEphemeralRange() {
+  let low = 32768;
+  try {
+    low = Number(fs.readFileSync('/proc/sys/net/ipv4/ip_local_port_range', 'utf8').trim().split(/\s+/)[0]) || low;
+  } catch { /* the usual range */ }
+  const from = Math.max(1024, low - 12000);
+  for (let tries = 0; tries < 50; tries++) {
+    const port = from + crypto.randomInt(low - from);
+    if (await portIsFree(port)) return port;
+  }
+  return freePort();
+}
+
 function linkedNode(dir, name) {
   const exe = path.join(dir, name);
   try {
@@ -88,7 +111,8 @@ export async function launchLeague(argv) {
 
   let started = null;
   for (let attempt = 0; attempt < 5 && !started; attempt++) {
-    const port = o.port ? Number(o.port) : await freePort();
+    const delayed = Number(o['listen-delay-ms']) > 0;
+    const port = o.port ? Number(o.port) : delayed ? await portOutsideEphemeralRange() : await freePort();
     // Arguments as a real client has them, our two among others of similar names.
     const args = [CHILD, '--riotclient-auth-token=' + crypto.randomBytes(8).toString('hex'),
       `--riotclient-app-port=${port === 65535 ? 1 : port + 1}`, '--no-rads', '--disable-self-update',
