@@ -15,13 +15,13 @@ interface Place {
   top: number;
 }
 
-// Each entry's place within the list: where the list moves as a whole (a scroll, content above it
-// that grows) its entries have not moved.
-function placesIn(root: HTMLElement): Map<string, Place> {
+// Each entry's place within the list (of those `taken`): where the list moves as a whole (a scroll,
+// content above it that grows) its entries have not moved.
+function placesIn(root: HTMLElement, taken: (entry: HTMLElement) => boolean = () => true): Map<string, Place> {
   const origin = root.getBoundingClientRect();
   const places = new Map<string, Place>();
   for (const entry of root.children) {
-    const key = entry instanceof HTMLElement ? entry.dataset.motionKey : undefined;
+    const key = entry instanceof HTMLElement && taken(entry) ? entry.dataset.motionKey : undefined;
     if (key === undefined) continue;
     const { left, top } = entry.getBoundingClientRect();
     places.set(key, { left: left - origin.left, top: top - origin.top });
@@ -72,13 +72,7 @@ export function AnimatedList({ keys, children, className }: AnimatedListProps) {
     const root = list.current;
     if (!root || typeof ResizeObserver === "undefined") return;
     const observer = new ResizeObserver(() => {
-      const now = placesIn(root);
-      for (const entry of root.children) {
-        if (!(entry instanceof HTMLElement) || inMotion(entry)) continue;
-        const key = entry.dataset.motionKey;
-        const place = key === undefined ? undefined : now.get(key);
-        if (key !== undefined && place) positions.current.set(key, place);
-      }
+      for (const [key, place] of placesIn(root, (entry) => !inMotion(entry))) positions.current.set(key, place);
     });
     observer.observe(root);
     return () => observer.disconnect();

@@ -26,23 +26,17 @@ export const LAUNCH_OPTIONS = {
   'port-arg-value': { type: 'string' }, // the text after --app-port= when it must differ from the port
 };
 
-export function freePort() {
+// A port free now: the one asked for, or any the kernel picks for port 0.
+export function freePort(wanted = 0) {
   return new Promise((resolve, reject) => {
     const srv = net.createServer();
     srv.once('error', reject);
-    srv.listen(0, '127.0.0.1', () => {
+    srv.listen(wanted, '127.0.0.1', () => {
       const { port } = srv.address();
       srv.close(() => resolve(port));
     });
   });
 }
-
-const portIsFree = (port) =>
-  new Promise((resolve) => {
-    const srv = net.createServer();
-    srv.once('error', () => resolve(false));
-    srv.listen(port, '127.0.0.1', () => srv.close(() => resolve(true)));
-  });
 
 // A free port below the range the kernel hands out by itself, for a client that listens only
 // after a delay: a port from that range can be taken meanwhile by any socket bound to port 0 or
@@ -54,8 +48,8 @@ async function portOutsideEphemeralRange() {
   } catch { /* the usual range */ }
   const from = Math.max(1024, low - 12000);
   for (let tries = 0; tries < 50; tries++) {
-    const port = from + crypto.randomInt(low - from);
-    if (await portIsFree(port)) return port;
+    const port = await freePort(from + crypto.randomInt(low - from)).catch(() => null);
+    if (port !== null) return port;
   }
   return freePort();
 }
@@ -110,8 +104,8 @@ export async function launchLeague(argv) {
   if (o.quiet) childArgv.push('--quiet');
 
   let started = null;
+  const delayed = Number(o['listen-delay-ms']) > 0;
   for (let attempt = 0; attempt < 5 && !started; attempt++) {
-    const delayed = Number(o['listen-delay-ms']) > 0;
     const port = o.port ? Number(o.port) : delayed ? await portOutsideEphemeralRange() : await freePort();
     // Arguments as a real client has them, our two among others of similar names.
     const args = [CHILD, '--riotclient-auth-token=' + crypto.randomBytes(8).toString('hex'),
